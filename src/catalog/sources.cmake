@@ -1,0 +1,2 @@
+list(APPEND ORVO_CORE_SOURCES
+  catalog/PlaylistEntry.cpp catalog/PlaylistEntry.h)
