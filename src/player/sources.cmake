@@ -1,0 +1,1 @@
+# Files of this folder: see src/CMakeLists.txt.
