@@ -125,7 +125,9 @@ QCoro::Task<bool> AppController::adoptDeviceMac(QJsonValue mac)
     if (!mac.isString() || !isDeviceMac(mac.toString()) || mac.toString() == deviceMac)
         co_return false;
     deviceMac = mac.toString();
-    co_await m_secureStore->write(QString::fromLatin1(identityKey), DeviceIdentity { deviceMac, deviceSecret }.toJson());
+    // g++ 12 destroys an aggregate temporary inside a co_await expression twice: build it first.
+    const QString record = DeviceIdentity { deviceMac, deviceSecret }.toJson();
+    co_await m_secureStore->write(QString::fromLatin1(identityKey), record);
     co_return true;
 }
 
