@@ -4,9 +4,18 @@ list(APPEND ORVO_CORE_SOURCES
   app/ConfigurationRefresh.cpp
   app/DeviceIdentity.cpp app/DeviceIdentity.h
   app/HistoryList.cpp app/HistoryList.h
+  app/Localization.cpp app/Localization.h
   app/OrderedStringSet.h
   app/PreferenceStore.cpp app/PreferenceStore.h
   app/SecureRandom.cpp app/SecureRandom.h
   app/SecureStore.cpp app/SecureStore.h)
+list(APPEND ORVO_UI_SOURCES
+  app/AppControllerQmlType.h
+  app/Startup.cpp app/Startup.h)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND ORVO_QML_FILES
-  app/RootApp.qml)
+  app/AppShell.qml
+  app/FailureApp.qml
+  app/HomePlaceholder.qml
+  app/RootApp.qml
+  app/Theme.qml)
