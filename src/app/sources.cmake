@@ -11,11 +11,10 @@ list(APPEND ORVO_CORE_SOURCES
   app/SecureStore.cpp app/SecureStore.h)
 list(APPEND ORVO_UI_SOURCES
   app/AppControllerQmlType.h
-  app/Startup.cpp app/Startup.h)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+  app/Startup.cpp app/Startup.h
+  app/Theme.h)
 list(APPEND ORVO_QML_FILES
   app/AppShell.qml
   app/FailureApp.qml
   app/HomePlaceholder.qml
-  app/RootApp.qml
-  app/Theme.qml)
+  app/RootApp.qml)
