@@ -125,8 +125,11 @@ public:
     }
 
     // Checks a value that no item reads, so that a malformed answer is refused as a whole.
-    void validate(ondemand::value value)
+    void validate(ondemand::value value, int depth = 0)
     {
+        // Deeper than any answer needs (and than QJsonDocument reads): refused, never recursed into.
+        if (depth > 512)
+            throw malformed(simdjson::DEPTH_ERROR);
         ondemand::json_type type = ondemand::json_type::null;
         check(value.type().get(type));
         switch (type) {
@@ -138,7 +141,7 @@ public:
                 check(std::move(member).get(field));
                 std::string_view key;
                 check(field.unescaped_key().get(key));
-                validate(field.value());
+                validate(field.value(), depth + 1);
             }
             return;
         }
@@ -148,7 +151,7 @@ public:
             for (auto element : array) {
                 ondemand::value inner;
                 check(std::move(element).get(inner));
-                validate(inner);
+                validate(inner, depth + 1);
             }
             return;
         }
