@@ -19,17 +19,17 @@ class CatalogItem
 public:
     struct Fields
     {
-        QString id;
-        QString title;
-        QString url;
-        QString category;
-        QString logo;
-        QString kind;
-        std::optional<PlaylistEntry> playlist;
+        QString id {};
+        QString title {};
+        QString url {};
+        QString category {};
+        QString logo {};
+        QString kind {};
+        std::optional<PlaylistEntry> playlist {};
         qint64 categoryIndex = 0;
         bool adult = false;
-        QString epgChannelId;
-        QMap<QString, QString> headers;
+        QString epgChannelId {};
+        QMap<QString, QString> headers {};
     };
 
     CatalogItem(); // an empty item (no id, no playlist)
