@@ -5,10 +5,10 @@
 
 #include <QByteArrayView>
 
-GuideProgrammeList readGuideBody(QByteArray body, const QDateTime &now)
+GuideProgrammeList readGuideBody(QByteArray body, const QDateTime &now, qint64 maxInflated)
 {
     if (looksLikeGzip(body))
-        body = inflateGzip(body, maxInflatedGuideBytes);
+        body = inflateGzip(body, maxInflated);
     const TextEncoding encoding = QByteArrayView(body).isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Latin1;
     return parseXmltv(std::move(body), encoding, now);
 }

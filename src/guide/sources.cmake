@@ -1,5 +1,6 @@
 # Files of this folder: see src/CMakeLists.txt.
 list(APPEND ORVO_CORE_SOURCES
+  guide/ClockText.cpp guide/ClockText.h
   guide/GuideBatch.h
   guide/GuideBody.cpp guide/GuideBody.h
   guide/GuideProgramme.cpp guide/GuideProgramme.h
