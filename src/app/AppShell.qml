@@ -13,6 +13,12 @@ Item {
         sourceComponent: shell.controller.ready ? homeView : waitingView
     }
 
+    // Panel messages, one at a time, over the home screen.
+    PanelMessages {
+        controller: shell.controller
+        shellItem: shell
+    }
+
     Component {
         id: waitingView
 

@@ -1,22 +1,22 @@
 #include "net/HostOrigin.h"
 
-#include <QUrl>
-
-QString hostOrigin(const QString &url)
+QString hostOrigin(const QUrl &url)
 {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    if (!parsed.isValid())
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return {};
-    const QString scheme = parsed.scheme().toLower();
     const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
-    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || parsed.host().isEmpty())
-        return {};
-    QString host = parsed.host(QUrl::FullyEncoded).toLower();
+    QString host = url.host(QUrl::FullyEncoded).toLower();
     if (host.contains(QLatin1Char(':')))
         host = QLatin1Char('[') + host + QLatin1Char(']');
     QString origin = scheme + QStringLiteral("://") + host;
-    const int port = parsed.port(defaultPort);
+    const int port = url.port(defaultPort);
     if (port != defaultPort)
         origin += QLatin1Char(':') + QString::number(port);
     return origin;
+}
+
+QString hostOrigin(const QString &url)
+{
+    return hostOrigin(QUrl(url));
 }

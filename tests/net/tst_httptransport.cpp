@@ -11,7 +11,6 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(ScriptedHttpServer::Script)
 Q_DECLARE_METATYPE(RedirectPolicy)
 
 namespace {

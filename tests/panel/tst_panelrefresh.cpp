@@ -9,7 +9,6 @@
 using namespace std::chrono_literals;
 using Answer = RecordingHttpServer::Answer;
 
-Q_DECLARE_METATYPE(RecordingHttpServer::Answer)
 
 namespace {
 

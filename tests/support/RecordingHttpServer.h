@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QQueue>
 #include <QUrl>
@@ -98,3 +99,4 @@ private:
     quint16 m_port = 0;
     bool m_tls = false;
 };
+Q_DECLARE_METATYPE(RecordingHttpServer::Answer)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QTcpServer>
@@ -78,3 +79,4 @@ private:
     Script m_fallback;
     QList<Request> m_requests;
 };
+Q_DECLARE_METATYPE(ScriptedHttpServer::Script)
