@@ -9,7 +9,9 @@
 #include "BuildSettings.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
@@ -59,6 +61,7 @@ class TestAppController : public QObject
 
     void writeSecrets(const QJsonObject &values)
     {
+        QDir().mkpath(QFileInfo(SecureStore::defaultFallbackFile()).absolutePath());
         QFile file(SecureStore::defaultFallbackFile());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QJsonDocument(values).toJson());
@@ -66,6 +69,7 @@ class TestAppController : public QObject
 
     void writePreferences(const QByteArray &ini)
     {
+        QDir().mkpath(QFileInfo(m_profile.settingsFile()).absolutePath());
         QFile file(m_profile.settingsFile());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[General]\n" + ini);
