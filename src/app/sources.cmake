@@ -1,7 +1,6 @@
 list(APPEND ORVO_CORE_SOURCES
   app/AppController.cpp app/AppController.h
   app/AppSettings.cpp
-  app/ConfigurationRefresh.cpp
   app/DeviceIdentity.cpp app/DeviceIdentity.h
   app/HistoryList.cpp app/HistoryList.h
   app/Localization.cpp app/Localization.h
