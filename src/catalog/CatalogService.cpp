@@ -214,15 +214,15 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return std::make_shared<const CategoryTable>(CategoryTable::fromAnswer(document.array()));
         });
-    auto streamsTask = xtreamAttempts<std::shared_ptr<const StreamListDraft>>(
+    auto streamsTask = xtreamAttempts<std::shared_ptr<StreamListDraft>>(
         loadEntry, actions.streams, {}, [kind](const QByteArray &utf8) {
-            auto draft = std::make_shared<const StreamListDraft>(scanStreamList(utf8, *kind));
+            auto draft = std::make_shared<StreamListDraft>(scanStreamList(utf8, *kind));
             if (!draft->isArray)
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return draft;
         });
     std::shared_ptr<const CategoryTable> categories;
-    std::shared_ptr<const StreamListDraft> streams;
+    std::shared_ptr<StreamListDraft> streams;
     std::optional<QString> failure;
     try {
         categories = co_await std::move(categoriesTask);
@@ -242,7 +242,7 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
 
     // By now the entry's "host" is the host that answered last, so generated URLs point at it.
     auto building = runOffLoop([streams, categories, kind, loadEntry] {
-        return buildXtreamItems(*streams, *categories, *kind, loadEntry);
+        return buildXtreamItems(std::move(*streams), *categories, *kind, loadEntry);
     });
     QList<CatalogItem> items = co_await std::move(building);
     if (!self)

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <array>
+
 namespace {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
@@ -49,17 +51,20 @@ QString pathSegment(ItemKind kind)
 }
 
 // Characters QUrl writes back as they are in a path or query.
+constexpr auto plainUrlChars = [] {
+    std::array<bool, 256> table {};
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = table[c - 32] = true;
+    for (const char c : std::string_view("-._~!$&'()*+,;=:@/?"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 bool isPlainUrlChar(unsigned char c)
 {
-    if (isAsciiAlnum(c))
-        return true;
-    switch (c) {
-    case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=': case ':': case '@': case '/': case '?':
-        return true;
-    default:
-        return false;
-    }
+    return plainUrlChars[c];
 }
 
 bool isDotSegment(std::string_view segment)

@@ -194,7 +194,7 @@ int xtreamItemsCommand(const QStringList &arguments)
         } catch (const Failure &failure) {
             throw UsageError { QStringLiteral("the streams file is not JSON (%1)").arg(failure.text()) };
         }
-        printItems(buildXtreamItems(draft, categories, kind, entry), parsed.count, true);
+        printItems(buildXtreamItems(std::move(draft), categories, kind, entry), parsed.count, true);
         return 0;
     });
 }
