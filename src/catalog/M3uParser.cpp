@@ -183,14 +183,14 @@ private:
     }
 };
 
-ItemKind kindOfEntry(const ExtinfLine &attributes, Bytes group)
+ItemKind kindOfEntry(const ExtinfLine &attributes, bool radioGroup)
 {
     const Bytes type = attributes.values[ExtinfLine::TvgType].value_or(Bytes());
     if (equalsIgnoringAsciiCase(type, "radio"))
         return ItemKind::Radio;
     if (attributes.values[ExtinfLine::Radio] == Bytes("true"))
         return ItemKind::Radio;
-    if (containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))))
+    if (radioGroup)
         return ItemKind::Radio;
     if (equalsIgnoringAsciiCase(type, "series"))
         return ItemKind::Series;
@@ -282,7 +282,7 @@ private:
         m_logo = attributes.values[ExtinfLine::TvgLogo].value_or(Bytes());
         m_guideId = attributes.values[ExtinfLine::TvgId].value_or(Bytes());
         m_headers = 0;
-        m_kind = kindOfEntry(attributes, m_group);
+        m_kind = kindOfEntry(attributes, m_radioGroups[categorySlot(m_group)]);
         m_described = true;
     }
 
@@ -349,7 +349,17 @@ private:
         return m_batch.textSpan(part.data(), qsizetype(part.size()));
     }
 
+    // Entries of one group usually follow each other: the last group is checked first.
     quint32 categorySlot(Bytes group)
+    {
+        if (m_lastSlot != ~0u && group == m_lastGroup)
+            return m_lastSlot;
+        m_lastGroup = group;
+        m_lastSlot = findOrAddSlot(group);
+        return m_lastSlot;
+    }
+
+    quint32 findOrAddSlot(Bytes group)
     {
         const auto found = m_groups.find(group);
         if (found != m_groups.end())
@@ -357,12 +367,16 @@ private:
         const auto slot = quint32(m_batch.categories.size());
         m_batch.categories.push_back({ QString::fromUtf8(group.data(), qsizetype(group.size())), qint64(slot) });
         m_groups.emplace(group, slot);
+        m_radioGroups.push_back(containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))));
         return slot;
     }
 
     CatalogBatch &m_batch;
     const QUrl &m_base;
     std::unordered_map<Bytes, quint32> m_groups; // keys point into the batch text or at defaultGroup
+    std::vector<bool> m_radioGroups;             // per slot: the group's name marks radio stations
+    Bytes m_lastGroup;
+    quint32 m_lastSlot = ~0u;
     Bytes m_name;
     Bytes m_group = defaultGroup;
     Bytes m_logo;
