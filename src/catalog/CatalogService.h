@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -61,6 +62,8 @@ public:
 
     void close();
     HttpTransport *transport() const { return m_transport; }
+    // The time limit of one download, 30 seconds; shorter only where a diagnosis needs it.
+    void setRequestDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
 
 private:
     QCoro::Task<QByteArray> fetchBody(QUrl url);
@@ -69,6 +72,7 @@ private:
     void report(const QString &code, const QString &origin, int attempt) const;
 
     HttpTransport *m_transport;
+    std::chrono::milliseconds m_deadline { 30000 };
 };
 
 // The expiry text of a playlist entry: an ISO 8601 date, or date and time (space or T, optional
