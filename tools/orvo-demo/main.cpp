@@ -41,7 +41,9 @@ int main(int argc, char *argv[])
         QStringLiteral("Folder for the generated media (default: $XDG_CACHE_HOME/orvo-demo)."), QStringLiteral("folder"));
     const QCommandLineOption printConfig(QStringLiteral("print-config"),
         QStringLiteral("Print the built-in configuration, a starting point for --config, and exit."));
-    parser.addOptions({ port, config, data, cache, printConfig });
+    const QCommandLineOption prepare(QStringLiteral("prepare"),
+        QStringLiteral("Make the media in the cache folder when they are missing, and exit."));
+    parser.addOptions({ port, config, data, cache, printConfig, prepare });
     parser.process(app);
 
     if (parser.isSet(printConfig)) {
@@ -73,6 +75,8 @@ int main(int argc, char *argv[])
 
     demo::DemoServer server(options);
     QString error;
+    if (parser.isSet(prepare))
+        return server.prepareMedia(&error) ? 0 : fail(error);
     if (!server.start(&error))
         return fail(error);
     return app.exec();
