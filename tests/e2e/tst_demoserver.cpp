@@ -52,7 +52,7 @@ Answer call(const QUrl &url, const QByteArray &method = "GET", const QByteArray 
     request.setTransferTimeout(10000);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    QNetworkReply *reply = method == "HEAD" ? manager.head(request) : manager.sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -93,7 +93,13 @@ StreamStart openStream(const QUrl &url, const Headers &headers, qsizetype wanted
         socket.waitForReadyRead(100);
         received += socket.readAll();
         const qsizetype end = received.indexOf("\r\n\r\n");
-        if (end >= 0 && (received.size() - end - 4 >= wanted || socket.state() != QAbstractSocket::ConnectedState))
+        if (end < 0)
+            continue;
+        // A refusal has a length; a stream has none and goes on.
+        const QRegularExpression length(QStringLiteral("\r\ncontent-length: *(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+        const auto declared = length.match(QString::fromLatin1(received.left(end)));
+        const qsizetype expected = declared.hasMatch() ? qMin(wanted, declared.captured(1).toLongLong()) : wanted;
+        if (received.size() - end - 4 >= expected || socket.state() != QAbstractSocket::ConnectedState)
             break;
     }
     const qsizetype end = received.indexOf("\r\n\r\n");
