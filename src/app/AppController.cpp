@@ -4,6 +4,7 @@
 #include "app/SecureRandom.h"
 #include "platform/DesktopDeviceChannel.h"
 #include "platform/ScreenOrientation.h"
+#include "net/HttpTransport.h"
 
 #include "BuildSettings.h"
 
@@ -11,6 +12,7 @@
 
 AppController::AppController(std::unique_ptr<DeviceChannel> channel, QObject *parent)
     : QObject(parent)
+    , httpClient(new HttpTransport(this))
     , parentalPin(QStringLiteral(ORVO_DEFAULT_PIN))
     , sessionId(randomHex(16))
     , m_deviceChannel(channel ? std::move(channel) : std::make_unique<DesktopDeviceChannel>())

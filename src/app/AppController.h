@@ -4,6 +4,7 @@
 #include "app/PreferenceStore.h"
 #include "app/SecureStore.h"
 #include "catalog/PlaylistEntry.h"
+#include "panel/JsonBody.h"
 #include "platform/DeviceChannel.h"
 
 #include <QDateTime>
@@ -141,8 +142,22 @@ public:
     // when the write fails (`deviceMac` has then already changed). True when adopted.
     QCoro::Task<bool> adoptDeviceMac(QJsonValue mac);
 
-    // --- Panel ---
+    // --- Panel (panel/) ---
+    // One request to the panel: GET without `data`, POST with it; the decoded JSON of a status-200
+    // answer. Throws Failure with the panel's "error" text, "Falha na ligação ao painel." or the
+    // transport's text.
+    QCoro::Task<QJsonValue> panelRequest(QString path, std::optional<JsonBody> data = std::nullopt);
+    // Never throws: a failure is recorded in `lastError`.
     QCoro::Task<void> refreshConfiguration(bool registerDevice = false);
+    void startPlayback(const QString &title, const QString &kind);
+    void stopPlayback();
+    void setPlaybackState(const QString &state);
+    void recordDiagnostic(const QString &code, const QString &url, int attempt, const QString &playlistId,
+                          const QString &stage = QStringLiteral("playback"));
+    QCoro::Task<void> reportActivity(); // never throws
+    QCoro::Task<void> markMessageRead(QString messageId);
+    // Body {"playlistId": id}, or {} when `playlistId` is undefined or null; the panel's object.
+    QCoro::Task<QJsonObject> requestPaymentDetails(QJsonValue playlistId = {});
 
     // Property readers for the views.
     bool isReady() const { return ready; }
@@ -161,6 +176,8 @@ private:
     void readSettings();
     QCoro::Task<void> askHostForTv();
     QCoro::Task<void> periodicRefresh();
+    HttpTransport &panelTransport(); // `httpClient`, made on first use
+    void scheduleActivityReport();
 
     std::unique_ptr<DeviceChannel> m_deviceChannel;
     std::unique_ptr<SecureStore> m_secureStore;

@@ -2,6 +2,7 @@
 #include "support/AwaitTask.h"
 #include "support/RecordingHttpServer.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TestCertificate.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -287,6 +288,84 @@ private Q_SLOTS:
         }
         for (const auto &seen : elsewhere.requests())
             QVERIFY(policy == RedirectPolicy::Follow || !seen.hasHeader("Authorization"));
+    }
+
+    void redirectMethods_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("303") << 303 << QByteArray("GET") << QByteArray();
+        QTest::newRow("302") << 302 << QByteArray("GET") << QByteArray();
+        QTest::newRow("307") << 307 << QByteArray("POST") << QByteArray("{\"x\":1}");
+        QTest::newRow("308") << 308 << QByteArray("POST") << QByteArray("{\"x\":1}");
+    }
+    void redirectMethods()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        RecordingHttpServer server;
+        // A relative Location is resolved against the address that gave it.
+        server.answer(QStringLiteral("/form"), RecordingHttpServer::Answer::redirect(QUrl(QStringLiteral("done?a=1")), status));
+        server.answer(QStringLiteral("/done"), RecordingHttpServer::Answer::text("ok"));
+        HttpRequest request = get(server.url(QStringLiteral("/form")));
+        request.method = "POST";
+        request.headers = { { "Content-Type", "application/json" } };
+        request.body = "{\"x\":1}";
+        const auto outcome = fetch(request);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.failure.value_or(QString())));
+        QCOMPARE(outcome.value->finalUrl, server.url(QStringLiteral("/done?a=1")));
+        QCOMPARE(server.requestCount(), 2);
+        const auto second = server.requests().at(1);
+        QCOMPARE(second.method, method);
+        QCOMPARE(second.body, body);
+        QCOMPARE(second.query.queryItemValue(QStringLiteral("a")), QStringLiteral("1"));
+    }
+
+    void recordingServerKeepsThePathAsSent()
+    {
+        RecordingHttpServer server;
+        server.answer(QStringLiteral("/api/device/*"), RecordingHttpServer::Answer::text("ok"));
+        const auto outcome = fetch(get(QUrl(server.url().toString() + QStringLiteral("/api/device/AA%3ABB%2F..%3Fx/config"))));
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.value->status, 200);
+        QCOMPARE(server.requests().first().path, QStringLiteral("/api/device/AA%3ABB%2F..%3Fx/config"));
+    }
+
+    void tlsIsVerifiedAndNeverDowngradedWithASecret()
+    {
+        const TestCertificate certificate;
+        if (!certificate.isValid())
+            QSKIP("openssl could not make a certificate");
+        RecordingHttpServer secure(certificate.certificate(), certificate.key());
+        RecordingHttpServer plain;
+        plain.answer(QStringLiteral("/landing"), RecordingHttpServer::Answer::text("plain"));
+        secure.answer(QStringLiteral("/ok"), RecordingHttpServer::Answer::text("secure"));
+        secure.answer(QStringLiteral("/down"), RecordingHttpServer::Answer::redirect(plain.url(QStringLiteral("/landing"))));
+
+        // An unknown issuer is refused: verification is never switched off.
+        const auto untrusted = fetch(get(secure.url(QStringLiteral("/ok"))));
+        QCOMPARE(untrusted.failure, QStringLiteral("network error: TLS handshake failed"));
+        QCOMPARE(secure.requestCount(), 0);
+
+        certificate.trustForThisProcess();
+        const auto trusted = fetch(get(secure.url(QStringLiteral("/ok"))));
+        QVERIFY2(trusted.ok(), qPrintable(trusted.failure.value_or(QString())));
+        QCOMPARE(trusted.value->body, QByteArray("secure"));
+
+        HttpRequest withSecret = get(secure.url(QStringLiteral("/down")));
+        withSecret.headers = { { "Authorization", "Bearer secret-value" } };
+        withSecret.redirectPolicy = RedirectPolicy::SameOriginOnly;
+        const auto refused = fetch(withSecret);
+        QCOMPARE(refused.failure, QStringLiteral("redirect refused"));
+        QCOMPARE(plain.requestCount(), 0);
+
+        withSecret.redirectPolicy = RedirectPolicy::Follow;
+        withSecret.headers.clear();
+        const auto followed = fetch(withSecret);
+        QVERIFY(followed.ok());
+        QCOMPARE(followed.value->body, QByteArray("plain"));
     }
 
     void abortAllEndsEveryPendingSend()

@@ -2,7 +2,8 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -110,6 +111,17 @@ RecordingHttpServer::RecordingHttpServer(QObject *parent)
         qFatal("RecordingHttpServer: cannot listen on 127.0.0.1");
 }
 
+RecordingHttpServer::RecordingHttpServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_fallback(Answer::text("not found", 404))
+    , m_tls(true)
+{
+    sslSetup(certificate, key);
+    m_port = listen(QHostAddress::LocalHost);
+    if (m_port == 0)
+        qFatal("RecordingHttpServer: cannot listen on 127.0.0.1");
+}
+
 RecordingHttpServer::~RecordingHttpServer() = default;
 
 void RecordingHttpServer::answer(const QString &path, const Answer &answer)
@@ -134,7 +146,8 @@ void RecordingHttpServer::setFallback(const Answer &answer)
 
 QUrl RecordingHttpServer::url(const QString &pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(m_port) + pathAndQuery);
+    const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(scheme + QStringLiteral("://127.0.0.1:") + QString::number(m_port) + pathAndQuery);
 }
 
 QList<RecordingHttpServer::Request> RecordingHttpServer::requestsTo(const QString &path) const

@@ -16,6 +16,8 @@
 #include <memory>
 
 class QHttpServerResponder;
+class QSslCertificate;
+class QSslKey;
 
 // An HTTP server on 127.0.0.1 (QtHttpServer) that records every request it receives - method,
 // path, query, headers, body - and answers each path from a script: a fixed answer, a queue of
@@ -57,6 +59,8 @@ public:
     using Handler = std::function<Answer(const Request &)>;
 
     explicit RecordingHttpServer(QObject *parent = nullptr);
+    // Serves https (see TestCertificate for a certificate a client can be made to accept).
+    RecordingHttpServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent = nullptr);
     ~RecordingHttpServer() override;
 
     // A path is matched as it arrives, percent-encoded; a path ending in '*' matches every path
@@ -67,7 +71,7 @@ public:
     void setFallback(const Answer &answer); // 404 by default
 
     quint16 port() const { return m_port; }
-    QUrl url(const QString &pathAndQuery = QString()) const; // "http://127.0.0.1:<port>" + it
+    QUrl url(const QString &pathAndQuery = QString()) const; // "http(s)://127.0.0.1:<port>" + it
     QList<Request> requests() const { return m_requests; }
     QList<Request> requestsTo(const QString &path) const;
     int requestCount() const { return int(m_requests.size()); }
@@ -94,4 +98,5 @@ private:
     QList<Request> m_requests;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_held;
     quint16 m_port = 0;
+    bool m_tls = false;
 };
