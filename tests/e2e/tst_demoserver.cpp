@@ -813,6 +813,54 @@ private Q_SLOTS:
         QCOMPARE(call(url(path)).status, 404);
     }
 
+    void malformedRequestsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::newRow("not HTTP") << QByteArray("HELLO\r\n\r\n") << 400;
+        QTest::newRow("header line without a colon") << QByteArray("GET / HTTP/1.1\r\nnonsense\r\n\r\n") << 400;
+        QTest::newRow("huge head") << QByteArray("GET / HTTP/1.1\r\nX-Long: " + QByteArray(70000, 'a') + "\r\n\r\n") << 431;
+        QTest::newRow("chunked body") << QByteArray("POST /api/device/register HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") << 501;
+        QTest::newRow("body too large") << QByteArray("POST /api/device/register HTTP/1.1\r\nContent-Length: 5000000\r\n\r\n") << 413;
+        QTest::newRow("negative length") << QByteArray("POST /api/device/register HTTP/1.1\r\nContent-Length: -4\r\n\r\n") << 400;
+        QTest::newRow("method the panel does not know") << QByteArray("DELETE /api/device/register HTTP/1.1\r\n\r\n") << 405;
+    }
+
+    void malformedRequestsAreRefused()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(url(QString()).port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(request);
+        QByteArray answer;
+        QDeadlineTimer deadline(5000);
+        while (!answer.contains("\r\n\r\n") && !deadline.hasExpired()) {
+            socket.waitForReadyRead(100);
+            answer += socket.readAll();
+        }
+        QCOMPARE(answer.split(' ').value(1).toInt(), status);
+        // The server goes on serving.
+        QCOMPARE(call(url(QStringLiteral("/demo.m3u"))).status, 200);
+    }
+
+    void pipelinedRequestsAreAnsweredInOrder()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(url(QString()).port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\nGET /demo.m3u HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        answer += socket.readAll();
+        QVERIFY(answer.startsWith("HTTP/1.1 404 "));
+        const qsizetype second = answer.indexOf("HTTP/1.1 200 ");
+        QVERIFY(second > 0);
+        QVERIFY(answer.indexOf("#EXTM3U") > second);
+    }
+
     // Last: restarts the server on the same data folder.
     void registrationsSurviveARestartWithoutSecretsOnDisk()
     {

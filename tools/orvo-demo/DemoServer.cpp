@@ -187,7 +187,7 @@ QString DemoServer::describe(const Request &request, const Response &response)
     QString target = QLatin1Char('/') + segments.join(QLatin1Char('/'));
     if (!request.query.isEmpty()) {
         QStringList items;
-        for (const auto &[name, value] : request.query.queryItems(QUrl::FullyDecoded))
+        for (const auto &[name, value] : request.query)
             items.append(name + QLatin1Char('=') + (name == QLatin1String("password") ? QStringLiteral("***") : value));
         target += QLatin1Char('?') + items.join(QLatin1Char('&'));
     }

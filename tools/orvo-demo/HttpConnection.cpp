@@ -151,8 +151,15 @@ HttpConnection::Parse HttpConnection::parseRequest(Request &request, bool &keepA
 
     const qsizetype question = request.target.indexOf('?');
     const QByteArray path = question < 0 ? request.target : request.target.left(question);
-    if (question >= 0)
-        request.query.setQuery(QString::fromUtf8(request.target.mid(question + 1)));
+    if (question >= 0) {
+        const auto decode = [](QByteArray text) { return QUrl::fromPercentEncoding(text.replace('+', ' ')); };
+        for (const QByteArray &item : request.target.mid(question + 1).split('&')) {
+            if (item.isEmpty())
+                continue;
+            const qsizetype equals = item.indexOf('=');
+            request.query.append({ decode(equals < 0 ? item : item.left(equals)), equals < 0 ? QString() : decode(item.mid(equals + 1)) });
+        }
+    }
     for (const QByteArray &segment : path.split('/')) {
         if (!segment.isEmpty())
             request.segments.append(QUrl::fromPercentEncoding(segment));
