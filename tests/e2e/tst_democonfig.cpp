@@ -1,41 +1,26 @@
 // orvo-demo with a configuration of its own, and the configurations and options it refuses.
 #include "support/DemoServerProcess.h"
+#include "support/PlainHttp.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Answer
-{
-    int status = 0;
-    QByteArray body;
-    QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
-};
+using Answer = PlainHttpAnswer;
 
 Answer call(const QUrl &url, const QByteArray &method = "GET", const QByteArray &body = {}, const QByteArray &secret = {})
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", "application/json");
+    QList<QPair<QByteArray, QByteArray>> headers { { "Content-Type", "application/json" } };
     if (!secret.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + secret);
-    request.setTransferTimeout(10000);
-    QNetworkReply *reply = method == "HEAD" ? manager.head(request) : manager.sendCustomRequest(request, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    Answer answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll() };
-    delete reply;
-    return answer;
+        headers.append({ "Authorization", "Bearer " + secret });
+    return plainHttp(url, method, body, headers);
 }
 
 const QByteArray customConfiguration = R"json({

@@ -1,13 +1,12 @@
 #include "net/HttpTransport.h"
 #include "support/AwaitTask.h"
 #include "support/DemoServerProcess.h"
+#include "support/PlainHttp.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -23,48 +22,11 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 namespace {
 
-struct Answer
-{
-    int status = 0; // 0: the exchange failed, see `failure`
-    QByteArray body;
-    Headers headers;
-    QString failure;
+using Answer = PlainHttpAnswer;
 
-    QByteArray header(const QByteArray &name) const
-    {
-        for (const auto &[key, value] : headers) {
-            if (key.compare(name, Qt::CaseInsensitive) == 0)
-                return value;
-        }
-        return {};
-    }
-    QJsonObject object() const { return QJsonDocument::fromJson(body).object(); }
-    QJsonArray array() const { return QJsonDocument::fromJson(body).array(); }
-};
-
-// One exchange with a plain Qt client, which reports every status as it came (the server is
-// under test here, not the player's transport).
 Answer call(const QUrl &url, const QByteArray &method = "GET", const QByteArray &body = {}, const Headers &headers = {})
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(10000);
-    for (const auto &[name, value] : headers)
-        request.setRawHeader(name, value);
-    QNetworkReply *reply = method == "HEAD" ? manager.head(request) : manager.sendCustomRequest(request, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    Answer answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
-    for (const auto &[name, value] : reply->rawHeaderPairs())
-        answer.headers.append({ name, value });
-    if (answer.status == 0)
-        answer.failure = reply->errorString();
-    delete reply;
-    return answer;
+    return plainHttp(url, method, body, headers);
 }
 
 // The first bytes of an endless body: status, head and up to `wanted` bytes of the body.

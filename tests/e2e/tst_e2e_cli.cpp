@@ -2,6 +2,7 @@
 // the Xtream account fails over from its dead first host, the M3U playlist carries its headers,
 // and both guides load.
 #include "support/DemoServerProcess.h"
+#include "support/PlainHttp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -52,18 +51,7 @@ Run runCli(const QStringList &arguments)
 
 QByteArray exchange(const QUrl &url, const QByteArray &method, const QByteArray &body, const QByteArray &secret)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Authorization", "Bearer " + secret);
-    request.setTransferTimeout(10000);
-    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray answer = reply->readAll();
-    delete reply;
-    return answer;
+    return plainHttp(url, method, body, { { "Content-Type", "application/json" }, { "Authorization", "Bearer " + secret } }).body;
 }
 
 } // namespace
