@@ -39,6 +39,7 @@ struct LoopingBody
 {
     QByteArray loop;
     qint64 bytesPerSecond = 0;
+    bool transportStream = false; // MPEG-TS: sent in whole packets with continuity counters that go on
 };
 
 struct Response
