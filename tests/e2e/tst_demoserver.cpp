@@ -4,6 +4,8 @@
 #include "support/PlainHttp.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,7 +52,7 @@ StreamStart openStream(const QUrl &url, const Headers &headers, qsizetype wanted
         request += name + ": " + value + "\r\n";
     socket.write(request + "\r\n");
     QByteArray received;
-    QDeadlineTimer deadline(8000);
+    QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
         socket.waitForReadyRead(100);
         received += socket.readAll();
@@ -647,6 +649,33 @@ private Q_SLOTS:
             QVERIFY(isTransportStream(start.body));
         else
             QVERIFY(uchar(start.body[0]) == 0xff && (uchar(start.body[1]) & 0xf0) == 0xf0); // ADTS sync word
+    }
+
+    void liveLoopsJoinWithoutLostPackets()
+    {
+        // A little more than one pass of the loop: the continuity counter of every packet with
+        // payload follows the last one of its packet id, across the join too.
+        const QFileInfo loop(QDir(DemoServerProcess::cacheFolder()).filePath(QStringLiteral("media-1/live/noite.ts")));
+        QVERIFY(loop.exists());
+        const StreamStart start = openStream(url(QStringLiteral("/media/live/noite.ts")), {}, loop.size() + 188 * 200);
+        QCOMPARE(start.status, 200);
+        QCOMPARE(start.body.size(), loop.size() + 188 * 200);
+        QHash<int, int> last;
+        int checked = 0;
+        for (qsizetype at = 0; at + 188 <= start.body.size(); at += 188) {
+            const char *packet = start.body.constData() + at;
+            QCOMPARE(int(packet[0]), 0x47);
+            const int pid = ((uchar(packet[1]) & 0x1f) << 8) | uchar(packet[2]);
+            if (pid == 0x1fff || !(uchar(packet[3]) & 0x10))
+                continue;
+            const int counter = uchar(packet[3]) & 0x0f;
+            if (last.contains(pid)) {
+                QCOMPARE(counter, (last.value(pid) + 1) & 0x0f);
+                ++checked;
+            }
+            last.insert(pid, counter);
+        }
+        QVERIFY(checked > 1000);
     }
 
     void hlsHasTwoLiveVariants()
