@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // One playback engine per open player screen. Commands return at once (the two awaitable ones
 // complete when the engine has taken the request); what happens to the stream arrives through the
@@ -13,6 +14,8 @@
 class MediaEngine : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A media engine belongs to its player screen.")
 public:
     using QObject::QObject;
 

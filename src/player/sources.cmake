@@ -4,4 +4,8 @@ list(APPEND ORVO_CORE_SOURCES
 list(APPEND ORVO_UI_SOURCES
   player/MediaEngine.h player/PictureFit.h
   player/MpvHandle.cpp player/MpvHandle.h
-  player/MpvMediaEngine.cpp player/MpvMediaEngine.h)
+  player/MpvMediaEngine.cpp player/MpvMediaEngine.h
+  player/VideoRenderer.cpp player/VideoRenderer.h
+  player/VideoView.cpp player/VideoView.h)
+# The QML type registration includes the headers of QML_ELEMENT classes by file name alone.
+include_directories(${CMAKE_CURRENT_LIST_DIR})

@@ -38,7 +38,8 @@ TestMedia::TestMedia()
             QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts"),
             d + QStringLiteral("radio.aac") })
         && run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("color=c=red:size=320x160:rate=25:duration=8"), QStringLiteral("-c:v"),
+            QStringLiteral("color=c=red:size=320x160:rate=25:duration=8"), QStringLiteral("-vf"),
+            QStringLiteral("drawbox=x=0:y=80:w=320:h=80:color=lime:t=fill"), QStringLiteral("-c:v"),
             QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-f"),
             QStringLiteral("mpegts"), d + QStringLiteral("red.ts") });
 }

@@ -9,7 +9,7 @@
 //   film.mp4     10 s, two audio tracks ("por" titled "Português", "eng") and a subtitle track
 //                ("por") whose text reads "Olá legenda"
 //   radio.aac    8 s of a tone, audio only (ADTS)
-//   red.ts       8 s of a plain red picture, twice as wide as high (320x160)
+//   red.ts       8 s of a picture twice as wide as high (320x160): red above, green below
 class TestMedia
 {
 public:
