@@ -1,11 +1,27 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orvo
 
 ApplicationWindow {
+    id: root
+
+    required property AppController controller
+
     visible: true
+    visibility: Window.Maximized
     width: 1280
     height: 720
     title: "Orvo Player"
-    color: "#0B111C"
-    BusyIndicator { anchors.centerIn: parent; running: true }
+    color: Theme.background
+
+    Material.theme: Material.Dark
+    Material.accent: Theme.accent
+    Material.primary: Theme.accent
+    Material.background: Theme.background
+
+    AppShell {
+        anchors.fill: parent
+        controller: root.controller
+    }
 }

@@ -1,16 +1,42 @@
+#include "app/AppController.h"
+#include "app/Localization.h"
+#include "app/Startup.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <clocale>
 
 Q_IMPORT_QML_PLUGIN(OrvoPlugin)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // The media engine draws through OpenGL, which must be chosen before the first window (other
+    // platforms default to another graphics API).
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvo Player"));
+    // The media engine reads numbers in the C locale; the toolkit has just set the user's.
+    std::setlocale(LC_NUMERIC, "C");
+    installPortugueseLocale(application);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    AppController controller;
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvo/app/RootApp.qml")));
-    if (engine.rootObjects().isEmpty())
+    if (!showRootApp(engine, controller))
         return 1;
-    return app.exec();
+    // Start-up runs once the event loop turns, so the waiting indicator is drawn first.
+    QTimer::singleShot(0, &controller, [&engine, &controller] { completeStartup(engine, controller); });
+
+    // Automated smoke runs end the program after this many milliseconds.
+    bool timed = false;
+    const int quitAfterMs = qEnvironmentVariableIntValue("ORVO_QUIT_AFTER_MS", &timed);
+    if (timed && quitAfterMs > 0)
+        QTimer::singleShot(quitAfterMs, &application, &QCoreApplication::quit);
+
+    return application.exec();
 }

@@ -1,4 +1,19 @@
 list(APPEND ORVO_CORE_SOURCES
-  app/SecureRandom.cpp app/SecureRandom.h)
+  app/AppController.cpp app/AppController.h
+  app/AppSettings.cpp
+  app/DeviceIdentity.cpp app/DeviceIdentity.h
+  app/HistoryList.cpp app/HistoryList.h
+  app/Localization.cpp app/Localization.h
+  app/OrderedStringSet.h
+  app/PreferenceStore.cpp app/PreferenceStore.h
+  app/SecureRandom.cpp app/SecureRandom.h
+  app/SecureStore.cpp app/SecureStore.h)
+list(APPEND ORVO_UI_SOURCES
+  app/AppControllerQmlType.h
+  app/Startup.cpp app/Startup.h
+  app/Theme.h)
 list(APPEND ORVO_QML_FILES
+  app/AppShell.qml
+  app/FailureApp.qml
+  app/HomePlaceholder.qml
   app/RootApp.qml)

@@ -11,8 +11,10 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Which redirects a request may follow. Qt carries every request header across a redirect, so a
 // request that holds a secret only follows redirects that keep it on the same origin over https
@@ -53,7 +55,10 @@ struct HttpResponse
 //   "body too large"                 more than maxBodyBytes arrived (the download stops at once)
 //   "unsupported address scheme"     anything but http and https (file:, data:, qrc: never read)
 //   "too many redirects" / "redirect refused"
-// TLS certificates are always verified.
+//   "network error: request aborted"   abortAll() (or the transport's destruction) stopped it
+// TLS certificates are always verified. Bodies arrive as the server sent them: the transport asks
+// for "Accept-Encoding: identity" unless the request names an encoding itself, so the size limit
+// always counts the bytes the caller receives.
 class HttpTransport : public QObject
 {
     Q_OBJECT
@@ -67,6 +72,9 @@ public:
     void abortAll();
 
 private:
+    QNetworkReply *start(const HttpRequest &request, const QUrl &url, const QByteArray &method,
+                         const QByteArray &body);
+
     QNetworkAccessManager *m_manager;
 };
 

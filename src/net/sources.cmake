@@ -1,1 +1,4 @@
-list(APPEND ORVO_CORE_SOURCES net/Failure.h net/HttpTransport.h)
+list(APPEND ORVO_CORE_SOURCES
+  net/Failure.h
+  net/HostOrigin.cpp net/HostOrigin.h
+  net/HttpTransport.cpp net/HttpTransport.h)

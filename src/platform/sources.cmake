@@ -1,1 +1,6 @@
-# Files of this folder: see src/CMakeLists.txt.
+list(APPEND ORVO_CORE_SOURCES
+  platform/DeviceChannel.h
+  platform/DesktopDeviceChannel.cpp platform/DesktopDeviceChannel.h
+  platform/ExternalPlayer.cpp platform/ExternalPlayer.h
+  platform/MachineIdentity.cpp platform/MachineIdentity.h
+  platform/ScreenOrientation.cpp platform/ScreenOrientation.h)

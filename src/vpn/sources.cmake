@@ -1,1 +1,2 @@
-# Files of this folder: see src/CMakeLists.txt.
+list(APPEND ORVO_CORE_SOURCES
+  vpn/VpnController.cpp vpn/VpnController.h)

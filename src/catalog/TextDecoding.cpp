@@ -1,0 +1,22 @@
+#include "catalog/TextDecoding.h"
+
+#include <simdjson.h>
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    return simdjson::validate_utf8(bytes.data(), size_t(bytes.size()));
+}
+
+QString decodeBodyText(const QByteArray &bytes)
+{
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray bodyAsUtf8(const QByteArray &bytes)
+{
+    if (isValidUtf8(bytes))
+        return bytes;
+    return QString::fromLatin1(bytes).toUtf8();
+}

@@ -1,0 +1,465 @@
+#include "catalog/XtreamCatalog.h"
+
+#include "catalog/RadioRule.h"
+#include "catalog/StreamAddress.h"
+#include "net/Failure.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <simdjson.h>
+
+#include <cstring>
+
+namespace ondemand = simdjson::ondemand;
+
+namespace {
+
+// The side buffer starts with the text form of null, so missing values cost nothing.
+constexpr TextSpan nullText { TextSpan::SideBit, 4 };
+
+struct ValueText
+{
+    bool null = false; // null or missing
+    TextSpan span;
+};
+
+Failure malformed(simdjson::error_code error)
+{
+    return Failure(QStringLiteral("invalid JSON: ") + QString::fromUtf8(simdjson::error_message(error)));
+}
+
+void check(simdjson::error_code error)
+{
+    if (error != simdjson::SUCCESS)
+        throw malformed(error);
+}
+
+std::string_view trimmedToken(std::string_view raw)
+{
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+        raw.remove_suffix(1);
+    return raw;
+}
+
+// An integer that JavaScript and QJsonDocument both write back with the same digits.
+bool isPlainInteger(std::string_view token)
+{
+    if (token == "0")
+        return true;
+    size_t i = token.starts_with('-') ? 1 : 0;
+    const size_t digits = token.size() - i;
+    if (digits == 0 || digits > 15 || token[i] == '0')
+        return false;
+    for (; i < token.size(); ++i) {
+        if (token[i] < '0' || token[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+class StreamScanner
+{
+public:
+    explicit StreamScanner(StreamListDraft &draft)
+        : m_draft(draft)
+        , m_base(draft.text.constData())
+    {
+    }
+
+    // Text form of a value, validating it as JSON on the way.
+    ValueText textForm(ondemand::value &value)
+    {
+        ondemand::json_type type = ondemand::json_type::null;
+        check(value.type().get(type));
+        switch (type) {
+        case ondemand::json_type::string: {
+            const std::string_view raw = trimmedToken(value.raw_json_token());
+            if (raw.size() < 2 || raw.back() != '"')
+                throw malformed(simdjson::STRING_ERROR);
+            const std::string_view content = raw.substr(1, raw.size() - 2);
+            if (content.find('\\') == std::string_view::npos)
+                return { false, TextSpan { quint32(content.data() - m_base), quint32(content.size()) } };
+            std::string_view unescaped;
+            check(value.get_string().get(unescaped));
+            return { false, addSide(unescaped) };
+        }
+        case ondemand::json_type::number: {
+            const std::string_view raw = trimmedToken(value.raw_json_token());
+            ondemand::number number;
+            const simdjson::error_code error = value.get_number().get(number);
+            if (error == simdjson::SUCCESS && number.is_int64() && isPlainInteger(raw))
+                return { false, TextSpan { quint32(raw.data() - m_base), quint32(raw.size()) } };
+            // Everything else, numbers too large for 64 bits included, as the rest of the program writes numbers (via the JSON value).
+            return { false, addSide(jsonValueText(raw)) };
+        }
+        case ondemand::json_type::boolean: {
+            bool flag = false;
+            check(value.get_bool().get(flag));
+            return { false, addSide(flag ? std::string_view("true") : std::string_view("false")) };
+        }
+        case ondemand::json_type::null: {
+            bool isNull = false;
+            check(value.is_null().get(isNull));
+            if (!isNull)
+                throw malformed(simdjson::N_ATOM_ERROR);
+            return { true, nullText };
+        }
+        case ondemand::json_type::object: {
+            ondemand::object object;
+            check(value.get_object().get(object));
+            std::string_view raw;
+            check(object.raw_json().get(raw));
+            return { false, addSide(jsonValueText(raw)) };
+        }
+        case ondemand::json_type::array: {
+            ondemand::array array;
+            check(value.get_array().get(array));
+            std::string_view raw;
+            check(array.raw_json().get(raw));
+            return { false, addSide(jsonValueText(raw)) };
+        }
+        }
+        throw malformed(simdjson::INCORRECT_TYPE);
+    }
+
+    // Checks a value that no item reads, so that a malformed answer is refused as a whole.
+    void validate(ondemand::value value, int depth = 0)
+    {
+        // Deeper than any answer needs (and than QJsonDocument reads): refused, never recursed into.
+        if (depth > 512)
+            throw malformed(simdjson::DEPTH_ERROR);
+        ondemand::json_type type = ondemand::json_type::null;
+        check(value.type().get(type));
+        switch (type) {
+        case ondemand::json_type::object: {
+            ondemand::object object;
+            check(value.get_object().get(object));
+            for (auto member : object) {
+                ondemand::field field;
+                check(std::move(member).get(field));
+                std::string_view key;
+                check(field.unescaped_key().get(key));
+                validate(field.value(), depth + 1);
+            }
+            return;
+        }
+        case ondemand::json_type::array: {
+            ondemand::array array;
+            check(value.get_array().get(array));
+            for (auto element : array) {
+                ondemand::value inner;
+                check(std::move(element).get(inner));
+                validate(inner, depth + 1);
+            }
+            return;
+        }
+        case ondemand::json_type::string: {
+            const std::string_view raw = value.raw_json_token();
+            if (raw.find('\\') != std::string_view::npos) {
+                std::string_view unescaped;
+                check(value.get_string().get(unescaped));
+            }
+            return;
+        }
+        case ondemand::json_type::number: {
+            ondemand::number number;
+            if (value.get_number().get(number) != simdjson::SUCCESS)
+                jsonValueText(trimmedToken(value.raw_json_token())); // huge integers are still JSON
+            return;
+        }
+        case ondemand::json_type::boolean: {
+            bool flag = false;
+            check(value.get_bool().get(flag));
+            return;
+        }
+        case ondemand::json_type::null: {
+            bool isNull = false;
+            check(value.is_null().get(isNull));
+            if (!isNull)
+                throw malformed(simdjson::N_ATOM_ERROR);
+            return;
+        }
+        }
+    }
+
+private:
+    TextSpan addSide(std::string_view bytes)
+    {
+        TextSpan span { quint32(m_draft.side.size()) | TextSpan::SideBit, quint32(bytes.size()) };
+        m_draft.side.append(bytes.data(), qsizetype(bytes.size()));
+        return span;
+    }
+
+    // The text form of a rare value (object, array, fraction, huge number) through QJsonDocument,
+    // which also checks it.
+    static std::string jsonValueText(std::string_view raw)
+    {
+        const QByteArray wrapped = '[' + QByteArray(raw.data(), qsizetype(raw.size())) + ']';
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw Failure(QStringLiteral("invalid JSON: ") + error.errorString());
+        return jsonText(document.array().at(0)).toStdString();
+    }
+
+    StreamListDraft &m_draft;
+    const char *m_base;
+};
+
+enum class Member { Other, Id, Name, Logo, CategoryId, DirectSource, Extension, EpgChannelId, StreamType };
+
+Member memberOf(std::string_view key, bool series)
+{
+    switch (key.size()) {
+    case 4:
+        if (key == "name")
+            return Member::Name;
+        break;
+    case 5:
+        if (series && key == "cover")
+            return Member::Logo;
+        break;
+    case 9:
+        if (key == "stream_id")
+            return series ? Member::Other : Member::Id;
+        if (key == "series_id")
+            return series ? Member::Id : Member::Other;
+        break;
+    case 11:
+        if (!series && key == "stream_icon")
+            return Member::Logo;
+        if (key == "category_id")
+            return Member::CategoryId;
+        if (key == "stream_type")
+            return Member::StreamType;
+        break;
+    case 13:
+        if (key == "direct_source")
+            return Member::DirectSource;
+        break;
+    case 14:
+        if (key == "epg_channel_id")
+            return Member::EpgChannelId;
+        break;
+    case 19:
+        if (key == "container_extension")
+            return Member::Extension;
+        break;
+    default:
+        break;
+    }
+    return Member::Other;
+}
+
+// The key of a member, straight from the text when it holds no escape.
+std::string_view keyOf(ondemand::field &field)
+{
+    const char *start = field.key().raw();
+    const char *quote = static_cast<const char *>(std::strchr(start, '"'));
+    if (quote && !std::memchr(start, '\\', size_t(quote - start)))
+        return std::string_view(start, size_t(quote - start));
+    std::string_view unescaped;
+    check(field.unescaped_key().get(unescaped));
+    return unescaped;
+}
+
+void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraft &draft, bool series)
+{
+    StreamListDraft::Row draftRow;
+    CatalogRow &row = draftRow.row;
+    row.streamId = nullText;
+    row.flags = CatalogRow::Untitled | CatalogRow::DefaultExtension;
+    draftRow.categoryId = nullText;
+    for (auto member : object) {
+        ondemand::field field;
+        check(std::move(member).get(field));
+        const Member which = memberOf(keyOf(field), series);
+        if (which == Member::Other) {
+            scanner.validate(field.value());
+            continue;
+        }
+        const ValueText text = scanner.textForm(field.value());
+        switch (which) {
+        case Member::Id:
+            row.streamId = text.span;
+            break;
+        case Member::Name:
+            row.title = text.null ? TextSpan() : text.span;
+            row.flags = text.null ? (row.flags | CatalogRow::Untitled) : (row.flags & ~CatalogRow::Untitled);
+            break;
+        case Member::Logo:
+            row.logo = text.null ? TextSpan() : text.span;
+            break;
+        case Member::CategoryId:
+            draftRow.categoryId = text.span;
+            break;
+        case Member::DirectSource:
+            draftRow.directSource = text.null ? TextSpan() : text.span;
+            break;
+        case Member::Extension:
+            row.extension = text.null ? TextSpan() : text.span;
+            row.flags = text.null ? (row.flags | CatalogRow::DefaultExtension)
+                                  : (row.flags & ~CatalogRow::DefaultExtension);
+            break;
+        case Member::EpgChannelId:
+            row.epg = text.null ? TextSpan() : text.span;
+            break;
+        case Member::StreamType:
+            draftRow.radioStreamType = !text.null && text.span.length == 5
+                && std::memcmp((text.span.offset & TextSpan::SideBit ? draft.side.constData() + (text.span.offset & ~TextSpan::SideBit)
+                                                                     : draft.text.constData() + text.span.offset),
+                               "radio", 5) == 0;
+            break;
+        case Member::Other:
+            break;
+        }
+    }
+    draft.rows.push_back(draftRow);
+}
+
+} // namespace
+
+CategoryTable CategoryTable::fromAnswer(const QJsonValue &answer)
+{
+    CategoryTable table;
+    if (!answer.isArray())
+        return table;
+    const QJsonArray elements = answer.toArray();
+    for (const QJsonValue &element : elements) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject object = element.toObject();
+        const QString id = jsonText(object.value(QLatin1String("category_id")));
+        const QString name = jsonText(object.value(QLatin1String("category_name")));
+        const qint64 order = qint64(table.categories.size());
+        const auto [found, added] = table.slotById.try_emplace(id.toStdString(), quint32(table.categories.size()));
+        if (added) {
+            table.categories.push_back({ name, order });
+            table.radio.push_back(false);
+        } else {
+            table.categories[found->second] = { name, order };
+        }
+        table.radio[found->second] = isRadioCategoryName(name.toUtf8());
+    }
+    return table;
+}
+
+StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind)
+{
+    StreamListDraft draft;
+    utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    draft.text = utf8;
+    draft.side = QByteArrayLiteral("null");
+    draft.rows.reserve(size_t(utf8.size() / 300));
+
+    ondemand::parser parser;
+    ondemand::document document;
+    check(parser.iterate(draft.text.constData(), size_t(draft.text.size()), size_t(draft.text.capacity()))
+              .get(document));
+    ondemand::json_type type = ondemand::json_type::null;
+    check(document.type().get(type));
+    StreamScanner scanner(draft);
+    const bool series = kind == ItemKind::Series;
+    if (type == ondemand::json_type::array) {
+        draft.isArray = true;
+        ondemand::array array;
+        check(document.get_array().get(array));
+        for (auto element : array) {
+            ondemand::value value;
+            check(std::move(element).get(value));
+            ondemand::json_type elementType = ondemand::json_type::null;
+            check(value.type().get(elementType));
+            if (elementType != ondemand::json_type::object) {
+                draft.allObjects = false;
+                scanner.validate(value);
+                continue;
+            }
+            ondemand::object object;
+            check(value.get_object().get(object));
+            scanElement(scanner, object, draft, series);
+        }
+    } else if (type == ondemand::json_type::object) {
+        ondemand::object object;
+        check(document.get_object().get(object));
+        for (auto member : object) {
+            ondemand::field field;
+            check(std::move(member).get(field));
+            std::string_view key;
+            check(field.unescaped_key().get(key));
+            scanner.validate(field.value());
+        }
+    } else {
+        // A scalar document: read it whole, which checks it.
+        if (type == ondemand::json_type::number) {
+            double number = 0;
+            check(document.get_double().get(number));
+        } else if (type == ondemand::json_type::string) {
+            std::string_view text;
+            check(document.get_string().get(text));
+        } else if (type == ondemand::json_type::boolean) {
+            bool flag = false;
+            check(document.get_bool().get(flag));
+        } else {
+            bool isNull = false;
+            check(document.is_null().get(isNull));
+            if (!isNull)
+                throw malformed(simdjson::N_ATOM_ERROR);
+        }
+    }
+    const char *trailing = nullptr;
+    if (document.current_location().get(trailing) == simdjson::SUCCESS)
+        throw malformed(simdjson::TRAILING_CONTENT);
+    return draft;
+}
+
+QList<CatalogItem> buildXtreamItems(const StreamListDraft &draft, const CategoryTable &categories, ItemKind kind,
+                                    const PlaylistEntry &entry)
+{
+    if (!draft.isArray)
+        throw Failure(QStringLiteral("Lista indisponível. Confirma as credenciais no painel."));
+    if (!draft.allObjects)
+        throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
+
+    CatalogBatchPointer batch(new CatalogBatch);
+    batch->source = CatalogBatch::Source::Xtream;
+    batch->text = draft.text;
+    batch->side = draft.side;
+    batch->entry = entry;
+    batch->entryId = jsonText(entry.value(QLatin1String("id")));
+    batch->streamUrlPrefix = streamUrlPrefix(entry, kind);
+    batch->categories = categories.categories;
+    const auto unknownCategory = quint32(batch->categories.size());
+    batch->categories.push_back({ QStringLiteral("Geral"), qint64(categories.categories.size()) });
+
+    const bool splitRadio = kind == ItemKind::Live || kind == ItemKind::Radio;
+    batch->rows.reserve(draft.rows.size());
+    for (const StreamListDraft::Row &draftRow : draft.rows) {
+        const QByteArrayView categoryId = batch->view(draftRow.categoryId);
+        const auto found = categories.slotById.find(std::string_view(categoryId.data(), size_t(categoryId.size())));
+        const quint32 slot = found == categories.slotById.end() ? unknownCategory : found->second;
+        if (splitRadio) {
+            const bool radio = (slot != unknownCategory && categories.radio[slot]) || draftRow.radioStreamType;
+            if (radio != (kind == ItemKind::Radio))
+                continue;
+        }
+        CatalogRow row = draftRow.row;
+        row.kind = kind;
+        row.category = slot;
+        row.flags |= CatalogRow::GeneratedUrl;
+        if (!draftRow.directSource.isEmpty()) {
+            const QByteArrayView source = batch->view(draftRow.directSource);
+            if (isCanonicalStreamUrl(std::string_view(source.data(), size_t(source.size())))) {
+                row.url = draftRow.directSource;
+                row.flags &= ~CatalogRow::GeneratedUrl;
+            } else if (const auto accepted = validDirectSourceText(QString::fromUtf8(source))) {
+                row.url = batch->addSide(*accepted);
+                row.flags &= ~CatalogRow::GeneratedUrl;
+            }
+        }
+        batch->rows.push_back(row);
+    }
+    batch->rows.shrink_to_fit();
+    return itemsOfBatch(batch);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "catalog/CatalogItem.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The category maps of one load, keyed by the text form of "category_id": each id's name (a
+// repeated id takes the later name) and order number (the number of distinct ids recorded
+// before the element, so a repeated id gets a new, higher number).
+struct CategoryTable
+{
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::vector<CatalogBatch::Category> categories; // one per distinct id
+    std::vector<bool> radio;                        // the category's name marks radio stations
+    std::unordered_map<std::string, quint32, Hash, std::equal_to<>> slotById;
+
+    // An answer that is not an array gives empty maps.
+    static CategoryTable fromAnswer(const QJsonValue &answer);
+};
+
+// A stream list read once, on any thread: every element checked as JSON, the members the items
+// need located in the text (or copied to the side buffer when they had to be rewritten).
+struct StreamListDraft
+{
+    struct Row
+    {
+        CatalogRow row;           // title, logo, epg, streamId, extension and their flags
+        TextSpan categoryId;      // text form of "category_id"
+        TextSpan directSource;    // text form of "direct_source", empty when missing or null
+        bool radioStreamType = false;
+    };
+    QByteArray text; // the answer, padded for the JSON reader
+    QByteArray side;
+    std::vector<Row> rows;
+    bool isArray = false;
+    bool allObjects = true;
+};
+
+// Reads a streams answer for the kind (series lists use "series_id" and "cover"). Throws Failure
+// ("invalid JSON: ...") when the text is not JSON; any other shape is recorded in the draft.
+StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind);
+
+// The items of one Xtream load, in the order of the answer: for "live" the streams that are not
+// radio stations, for "radio" those that are, for "vod" and "series" all. Throws Failure when the
+// answer is not an array or holds an element that is not an object.
+QList<CatalogItem> buildXtreamItems(const StreamListDraft &draft, const CategoryTable &categories, ItemKind kind,
+                                    const PlaylistEntry &entry);

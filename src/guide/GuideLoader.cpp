@@ -1,0 +1,52 @@
+#include "guide/GuideLoader.h"
+
+#include "catalog/OffLoop.h"
+#include "guide/GuideAddress.h"
+#include "guide/GuideBody.h"
+#include "net/HttpTransport.h"
+
+namespace {
+
+[[noreturn]] void unavailable()
+{
+    throw Failure(QStringLiteral("EPG indisponível."));
+}
+
+} // namespace
+
+QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntry entry, FetchText fetchText,
+                                          GuideLimits limits)
+{
+    std::optional<QString> address = declaredGuideAddress(entry);
+    if (!address) {
+        const QString playlist = co_await fetchText(QUrl(jsonText(entry.value(QLatin1String("url")))));
+        address = playlistGuideAddress(playlist);
+    }
+    if (!address || address->isEmpty())
+        throw Failure(QStringLiteral("Esta lista não disponibiliza informação de EPG."));
+
+    HttpRequest request;
+    request.url = QUrl(*address);
+    request.headers = { { QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/5.0 OrvoPlayer") } };
+    request.deadline = limits.deadline;
+    request.maxBodyBytes = limits.maxBodyBytes;
+    request.maxRedirects = 5;
+
+    HttpResponse response;
+    try {
+        response = co_await transport.send(std::move(request));
+    } catch (const Failure &failure) {
+        if (failure.text() == u"body too large")
+            unavailable();
+        throw;
+    }
+    if (response.status != 200 || response.body.size() > limits.maxBodyBytes)
+        unavailable();
+
+    // The body moves to the thread pool without a copy: the document is parsed in place.
+    auto body = std::make_shared<QByteArray>(std::move(response.body));
+    const qint64 maxInflated = limits.maxInflatedBytes;
+    co_return co_await runOffLoop([body, maxInflated] {
+        return readGuideBody(std::move(*body), QDateTime::currentDateTimeUtc(), maxInflated);
+    });
+}

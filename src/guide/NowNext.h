@@ -1,0 +1,20 @@
+#pragma once
+
+#include "catalog/CatalogItem.h"
+#include "guide/GuideProgramme.h"
+
+#include <QStringList>
+
+#include <QCoroTask>
+
+class CatalogService;
+
+// The lines of one channel in a guide, in the guide's order: the programmes whose channel id is
+// the item's guide channel id, or, when the item has none, whose channel name is its title
+// (letter case aside).
+QStringList channelGuideLines(const GuideProgrammeList &guide, const CatalogItem &item);
+
+// What is on a live channel: the Xtream short guide for an Xtream account, else the channel's
+// programmes of the playlist's XMLTV guide for the coming 24 hours. No lines for other kinds of
+// items. Fails only when the download fails.
+QCoro::Task<QStringList> nowNextLines(CatalogService &service, CatalogItem item);

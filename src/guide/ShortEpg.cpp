@@ -1,0 +1,91 @@
+#include "guide/ShortEpg.h"
+
+#include "catalog/CatalogService.h"
+#include "guide/ClockText.h"
+#include "net/HttpTransport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace {
+
+// Beyond this many seconds from 1970 a number is not a date any more.
+constexpr qint64 maxEpochSeconds = 8640000000000LL;
+
+QString twoDigitClock(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+QString timeText(const QJsonObject &listing, QLatin1String timestampKey, QLatin1String dateKey)
+{
+    static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?[0-9]{1,18})\\s*$"));
+    const QRegularExpressionMatch number = decimal.match(jsonText(listing.value(timestampKey)));
+    if (number.hasMatch()) {
+        const qint64 seconds = number.captured(1).toLongLong();
+        if (seconds >= -maxEpochSeconds && seconds <= maxEpochSeconds)
+            return clockText(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
+    }
+    // The date text is shown as written: its own clock time without a zone, UTC with one.
+    const std::optional<QDateTime> written = parseExpiryText(jsonText(listing.value(dateKey)));
+    if (!written)
+        return QString();
+    return twoDigitClock(written->timeSpec() == Qt::LocalTime ? written->time() : written->toUTC().time());
+}
+
+QString decodedTitle(const QJsonValue &value)
+{
+    const QString text = jsonText(value);
+    const QByteArray::FromBase64Result bytes
+        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    // Base64 is ASCII: a text with other characters is not Base64 (toLatin1 would blur them).
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (!ascii || !bytes)
+        return text;
+    return decodeUtf8Strict(*bytes).value_or(text);
+}
+
+} // namespace
+
+QString guideLine(const QString &startText, const QString &endText, const QString &title)
+{
+    return startText + QStringLiteral(" \u2013 ") + endText + QStringLiteral(" \u00B7 ") + title;
+}
+
+QStringList shortEpgLinesFromAnswer(const QJsonValue &answer)
+{
+    const QJsonValue listings = answer.toObject().value(QLatin1String("epg_listings"));
+    if (!listings.isArray())
+        return {};
+    QStringList lines;
+    for (const QJsonValue &element : listings.toArray()) {
+        const QJsonObject listing = element.toObject();
+        lines.append(guideLine(timeText(listing, QLatin1String("start_timestamp"), QLatin1String("start")),
+                               timeText(listing, QLatin1String("stop_timestamp"), QLatin1String("end")),
+                               decodedTitle(listing.value(QLatin1String("title")))));
+    }
+    return lines;
+}
+
+QCoro::Task<QStringList> shortEpgLines(CatalogService &service, CatalogItem item)
+{
+    std::optional<PlaylistEntry> playlist = item.playlist();
+    if (!playlist || playlist->value(QLatin1String("type")) != QJsonValue(QStringLiteral("xtream"))
+        || item.kind() != u"live")
+        co_return QStringList();
+
+    PlaylistEntry entry = *playlist;
+    const QString hostBefore = jsonText(entry.value(QLatin1String("host")));
+    const QJsonValue answer = co_await service.xtreamRequest(
+        entry, QStringLiteral("get_short_epg"),
+        { { QStringLiteral("stream_id"), jsonText(entry.value(QLatin1String("_streamId"))) },
+          { QStringLiteral("limit"), QStringLiteral("12") } });
+    const QString hostAfter = jsonText(entry.value(QLatin1String("host")));
+    if (hostAfter != hostBefore)
+        item.recordHost(hostAfter);
+    co_return shortEpgLinesFromAnswer(answer);
+}

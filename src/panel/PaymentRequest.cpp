@@ -1,0 +1,14 @@
+#include "app/AppController.h"
+#include "net/Failure.h"
+#include "panel/PanelPaths.h"
+
+QCoro::Task<QJsonObject> AppController::requestPaymentDetails(QJsonValue playlistId)
+{
+    JsonBody body;
+    if (!playlistId.isUndefined() && !playlistId.isNull())
+        body.add(QStringLiteral("playlistId"), playlistId);
+    const QJsonValue answer = co_await panelRequest(devicePath(deviceMac, QStringLiteral("/payment-request")), body);
+    if (!answer.isObject())
+        throw Failure(QStringLiteral("Resposta inválida do painel."));
+    co_return answer.toObject();
+}

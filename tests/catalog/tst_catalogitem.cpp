@@ -1,0 +1,160 @@
+#include "catalog/CatalogItem.h"
+#include "catalog/Episodes.h"
+#include "catalog/XtreamCatalog.h"
+#include "net/Failure.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+PlaylistEntry account(const QJsonArray &hosts = { u"http://b.example:81"_s })
+{
+    return PlaylistEntry { { u"id"_s, u"p1"_s },          { u"type"_s, u"xtream"_s },   { u"host"_s, u"http://a.example"_s },
+                           { u"hosts"_s, hosts },          { u"username"_s, u"u"_s },     { u"password"_s, u"p"_s } };
+}
+
+CatalogItem xtreamItem(const QByteArray &stream, ItemKind kind, const PlaylistEntry &entry = account())
+{
+    const auto items = buildXtreamItems(scanStreamList('[' + stream + ']', kind), CategoryTable(), kind, entry);
+    return items.first();
+}
+
+} // namespace
+
+class TestCatalogItem : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void fieldsRoundTrip()
+    {
+        CatalogItem::Fields fields { u"id1"_s, u"Título"_s, u"http://s/1.ts"_s, u"Cat"_s, u"L"_s, u"radio"_s,
+                                     PlaylistEntry { { u"type"_s, u"m3u"_s } }, -3, true, u"e"_s,
+                                     { { u"Referer"_s, u"r"_s } } };
+        const CatalogItem item(fields);
+        QCOMPARE(item.id(), u"id1"_s);
+        QCOMPARE(item.title(), u"Título"_s);
+        QCOMPARE(item.kind(), u"radio"_s);
+        QCOMPARE(item.categoryIndex(), -3);
+        QVERIFY(item.adult());
+        QCOMPARE(item.headers().value(u"Referer"_s), u"r"_s);
+        QCOMPARE(item.fields().playlist, fields.playlist);
+        QVERIFY(item == CatalogItem(CatalogItem::Fields { .id = u"id1"_s }));
+        QVERIFY(!CatalogItem().hasPlaylist());
+        QCOMPARE(CatalogItem().id(), QString());
+    }
+
+    void liveAlternativesCoverBothFormsOnEveryServer()
+    {
+        const CatalogItem item = xtreamItem("{\"stream_id\": 1}", ItemKind::Live);
+        QCOMPARE(item.alternativeUrls(),
+                 QStringList({ u"http://a.example/live/u/p/1.ts"_s, u"http://a.example/live/u/p/1.m3u8"_s,
+                               u"http://b.example:81/live/u/p/1.ts"_s, u"http://b.example:81/live/u/p/1.m3u8"_s }));
+    }
+
+    void hlsLiveGetsTheTsFormSecond()
+    {
+        const CatalogItem item = xtreamItem("{\"stream_id\": 1, \"stream_type\": \"radio\", \"container_extension\": \"m3u8\"}", ItemKind::Radio,
+                                            account({}));
+        QCOMPARE(item.alternativeUrls(),
+                 QStringList({ u"http://a.example/live/u/p/1.m3u8"_s, u"http://a.example/live/u/p/1.ts"_s }));
+    }
+
+    void filmsGetOneUrlPerFurtherHostOnly()
+    {
+        const CatalogItem item = xtreamItem("{\"stream_id\": 1, \"container_extension\": \"mp4\"}", ItemKind::Vod,
+                                            account({ u"http://a.example"_s, u"http://b.example:81"_s,
+                                                      u"http://b.example:81"_s, u"rtmp://c.example"_s }));
+        QCOMPARE(item.alternativeUrls(),
+                 QStringList({ u"http://a.example/movie/u/p/1.mp4"_s, u"http://b.example:81/movie/u/p/1.mp4"_s }));
+    }
+
+    void directSourcesAndPlaylistsHaveOneCandidate()
+    {
+        const CatalogItem direct = xtreamItem("{\"stream_id\": 1, \"direct_source\": \"http://cdn.example/x.ts\"}", ItemKind::Live);
+        QCOMPARE(direct.alternativeUrls(), QStringList { u"http://cdn.example/x.ts"_s });
+        CatalogItem::Fields fields { .id = u"http://s/1.ts"_s, .title = u"t"_s, .url = u"http://s/1.ts"_s };
+        fields.kind = u"live"_s;
+        fields.playlist = PlaylistEntry { { u"type"_s, u"m3u"_s }, { u"host"_s, u"http://b.example"_s } };
+        QCOMPARE(CatalogItem(fields).alternativeUrls(), QStringList { u"http://s/1.ts"_s });
+    }
+
+    void aHostListThatCannotBeBuiltOffersNoFurtherServers()
+    {
+        const CatalogItem item = xtreamItem("{\"stream_id\": 1}", ItemKind::Live, account({ 5 }));
+        QCOMPARE(item.alternativeUrls().size(), 2);
+    }
+
+    void aRecordedHostStaysWithItsItem()
+    {
+        const PlaylistEntry entry = account();
+        const auto items = buildXtreamItems(scanStreamList("[{\"stream_id\": 1}, {\"stream_id\": 2}]", ItemKind::Live),
+                                            CategoryTable(), ItemKind::Live, entry);
+        const CatalogItem copy = items.at(0);
+        items.at(0).recordHost(u"http://b.example:81"_s);
+        QCOMPARE(copy.playlist()->value(u"host"_s), QJsonValue(u"http://b.example:81"_s));
+        QCOMPARE(items.at(1).playlist()->value(u"host"_s), QJsonValue(u"http://a.example"_s));
+        QCOMPARE(entry.value(u"host"_s), QJsonValue(u"http://a.example"_s));
+        QCOMPARE(items.at(0).url(), u"http://a.example/live/u/p/1.ts"_s); // the item itself never changes
+    }
+
+    void episodesAreBuiltInAnswerOrder()
+    {
+        const CatalogItem series = xtreamItem("{\"series_id\": 7, \"name\": \"Série\", \"cover\": \"c\"}", ItemKind::Series);
+        const QByteArray answer = "{\"info\": {}, \"episodes\": {\"2\": [{\"id\": \"21\", \"title\": \"Dois\"}, {\"id\": 22, \"episode_num\": 3}],"
+                                  " \"1\": [{\"id\": 991, \"title\": \"\", \"container_extension\": \"mkv\"}, {\"id\": 12, \"title\": \"B\"}],"
+                                  " \"x\": 5, \"10\": []}}";
+        const auto episodes = buildEpisodes(series, answer);
+        QCOMPARE(episodes.size(), 4);
+        QCOMPARE(episodes.at(0).title(), u"T2 · Dois"_s);
+        QCOMPARE(episodes.at(1).title(), u"T2 · Episódio 3"_s);
+        QCOMPARE(episodes.at(2).title(), u"T1 · "_s);
+        QCOMPARE(episodes.at(2).url(), u"http://a.example/series/u/p/991.mkv"_s);
+        QCOMPARE(episodes.at(1).url(), u"http://a.example/series/u/p/22.mp4"_s);
+        QCOMPARE(episodes.at(0).id(), u"p1:series:7:21"_s);
+        QCOMPARE(episodes.at(0).category(), u"Série"_s);
+        QCOMPARE(episodes.at(0).logo(), u"c"_s);
+        QCOMPARE(episodes.at(0).kind(), u"series"_s);
+        QCOMPARE(episodes.at(0).categoryIndex(), 0);
+        QVERIFY(!episodes.at(0).adult());
+        QCOMPARE(episodes.at(0).playlist(), series.playlist());
+        QCOMPARE(episodes.at(0).alternativeUrls().size(), 2); // the other server too
+        // Episodes share the series' own copy of the playlist.
+        episodes.at(3).recordHost(u"http://b.example:81"_s);
+        QCOMPARE(series.playlist()->value(u"host"_s), QJsonValue(u"http://b.example:81"_s));
+    }
+
+    void episodesOfAnAdultSeriesAreProtected()
+    {
+        const auto items = buildXtreamItems(scanStreamList("[{\"series_id\": 7, \"category_id\": \"x\"}]", ItemKind::Series),
+                                            CategoryTable::fromAnswer(QJsonDocument::fromJson("[{\"category_id\": \"x\", \"category_name\": \"Adultos\"}]").array()),
+                                            ItemKind::Series, account());
+        QVERIFY(!items.first().adult());
+        QVERIFY(buildEpisodes(items.first(), "{\"episodes\": {\"1\": [{\"id\": 1}]}}").first().adult());
+    }
+
+    void episodeFailures()
+    {
+        const CatalogItem series = xtreamItem("{\"series_id\": 7}", ItemKind::Series);
+        const auto failureOf = [&](const QByteArray &answer) {
+            try {
+                buildEpisodes(series, answer);
+            } catch (const Failure &failure) {
+                return failure.text();
+            }
+            return QString();
+        };
+        QCOMPARE(failureOf("{\"episodes\": []}"), u"Não há episódios disponíveis."_s);
+        QCOMPARE(failureOf("{\"episodes\": null}"), u"Não há episódios disponíveis."_s);
+        QCOMPARE(failureOf("{\"info\": 1}"), u"Não há episódios disponíveis."_s);
+        QCOMPARE(failureOf("{\"episodes\": {\"1\": [5]}}"), u"Resposta inválida do fornecedor."_s);
+        QCOMPARE(buildEpisodes(series, "{\"episodes\": {}}").size(), 0);
+        QCOMPARE(buildEpisodes(series, "{\"episodes\": {\"1\": {\"id\": 1}}}").size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogItem)
+#include "tst_catalogitem.moc"

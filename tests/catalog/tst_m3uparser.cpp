@@ -1,0 +1,213 @@
+#include "catalog/M3uParser.h"
+#include "catalog/TextDecoding.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QUrl base(u"http://lists.example/path/list.m3u"_s);
+
+QList<CatalogItem> parse(const QString &text)
+{
+    return parseM3u(text, base);
+}
+
+} // namespace
+
+class TestM3uParser : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readsTheAttributesOfAnEntry()
+    {
+        const auto items = parse(u"#EXTM3U url-tvg=\"http://g.example/guide.xml\"\n"
+                                 "#EXTINF:-1 tvg-id=\"rtp1.pt\" tvg-name=\"RTP, 1\" tvg-logo=\"http://l.example/1.png\" "
+                                 "group-title=\"Desporto\",Canal X\n"
+                                 "http://s.example/live/1.ts\n"_s);
+        QCOMPARE(items.size(), 1);
+        const CatalogItem &item = items.first();
+        QCOMPARE(item.title(), u"Canal X"_s);
+        QCOMPARE(item.category(), u"Desporto"_s);
+        QCOMPARE(item.logo(), u"http://l.example/1.png"_s);
+        QCOMPARE(item.epgChannelId(), u"rtp1.pt"_s);
+        QCOMPARE(item.url(), u"http://s.example/live/1.ts"_s);
+        QCOMPARE(item.id(), item.url());
+        QCOMPARE(item.kind(), u"live"_s);
+        QCOMPARE(item.categoryIndex(), 0);
+        QVERIFY(!item.adult());
+        QVERIFY(!item.hasPlaylist());
+        QVERIFY(item.headers().isEmpty());
+    }
+
+    void titles_data()
+    {
+        QTest::addColumn<QString>("extinf");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("comma in quoted name") << "#EXTINF:-1 tvg-name=\"A, B\" group-title=\"D\",Canal X" << "Canal X";
+        QTest::newRow("tvg-name without comma") << "#EXTINF:-1 tvg-name=\"Foo\"" << "Foo";
+        QTest::newRow("nothing after comma") << "#EXTINF:-1 tvg-name=\"Foo\"," << "Canal 1";
+        QTest::newRow("trimmed name") << "#EXTINF:-1,\t Nome  \u00a0" << "Nome";
+        QTest::newRow("open quote hides comma") << "#EXTINF:-1 tvg-name=\"Foo\" x=\"a,b" << "Foo";
+        QTest::newRow("accented") << "#EXTINF:-1,Informação" << "Informação";
+        QTest::newRow("no description") << "#EXTM3U" << "Canal 1";
+    }
+    void titles()
+    {
+        QFETCH(QString, extinf);
+        QFETCH(QString, title);
+        const auto items = parse(extinf + u"\nhttp://s.example/1.ts\n"_s);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().title(), title);
+    }
+
+    void attributesAreFoundInAnyLetterCaseAndFirstMatchCounts()
+    {
+        const auto items = parse(u"#EXTINF:-1 TVG-TYPE=\"Movie\" Group-Title=\"\" group-title=\"Later\",F\nhttp://s/f\n"
+                                 "#EXTINF:-1 xtvg-id=\"inner\" tvg-id=\"second\",G\nhttp://s/g\n"_s);
+        QCOMPARE(items.at(0).kind(), u"vod"_s);
+        QCOMPARE(items.at(0).category(), u"Geral"_s); // the first (empty) value counts
+        QCOMPARE(items.at(1).epgChannelId(), u"inner"_s);
+    }
+
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain") << "" << "http://s/1.ts" << "live";
+        QTest::newRow("radio type") << "tvg-type=\"RADIO\"" << "http://s/1.ts" << "radio";
+        QTest::newRow("radio flag") << "radio=\"true\"" << "http://s/1.ts" << "radio";
+        QTest::newRow("radio flag not exact") << "radio=\"TRUE\"" << "http://s/1.ts" << "live";
+        QTest::newRow("radio group") << "group-title=\"Rádios Nacionais\"" << "http://s/1.ts" << "radio";
+        QTest::newRow("radio group upper accent") << "group-title=\"RÁDIO\"" << "http://s/1.ts" << "radio";
+        QTest::newRow("series type in radio group") << "tvg-type=\"series\" group-title=\"Radiola\"" << "http://s/1" << "radio";
+        QTest::newRow("series type") << "tvg-type=\"series\"" << "http://s/1" << "series";
+        QTest::newRow("vod type") << "tvg-type=\"vod\"" << "http://s/1" << "vod";
+        QTest::newRow("mkv path upper") << "" << "http://s/a/film.MKV" << "vod";
+        QTest::newRow("movie path") << "" << "http://s/movie/u/p/1.ts" << "vod";
+        QTest::newRow("mp4 in query only") << "" << "http://s/play?f=a.mp4" << "live";
+        QTest::newRow("mp3 beats movie") << "tvg-type=\"movie\"" << "http://s/a.mp3" << "radio";
+        QTest::newRow("radio path") << "tvg-type=\"series\"" << "http://s/radio/1" << "radio";
+        QTest::newRow("series path") << "" << "http://s/series/u/p/1.mp4" << "series";
+        QTest::newRow("movie path is case sensitive") << "" << "http://s/MOVIE/1.ts" << "live";
+        QTest::newRow("series type keeps on movie path") << "tvg-type=\"series\"" << "http://s/movie/1" << "series";
+        QTest::newRow("slow path refines too") << "" << "http://S/a b.avi" << "vod";
+    }
+    void kinds()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(QString, address);
+        QFETCH(QString, kind);
+        const auto items = parse(u"#EXTINF:-1 "_s + attributes + u",T\n"_s + address + u'\n');
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().kind(), kind);
+    }
+
+    void addressesResolveAndUnusableOnesKeepTheDescription()
+    {
+        const auto items = parse(u"#EXTINF:-1 group-title=\"G\" tvg-logo=\"L\",Named\n"
+                                 "file:///etc/passwd\n"
+                                 "mms://s/x\n"
+                                 "rel/a.ts\n"
+                                 "../up.m3u8?x=1\n"
+                                 "HTTP://S.Example/A b\n"_s);
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0).url(), u"http://lists.example/path/rel/a.ts"_s);
+        QCOMPARE(items.at(0).id(), items.at(0).url());
+        QCOMPARE(items.at(0).title(), u"Named"_s);
+        QCOMPARE(items.at(0).category(), u"G"_s);
+        QCOMPARE(items.at(0).logo(), u"L"_s);
+        QCOMPARE(items.at(1).url(), u"http://lists.example/up.m3u8?x=1"_s);
+        QCOMPARE(items.at(1).title(), u"Canal 2"_s);
+        QCOMPARE(items.at(1).category(), u"Geral"_s);
+        QCOMPARE(items.at(2).url(), u"http://s.example/A%20b"_s);
+    }
+
+    void bareAddressesAreNumberedInGeral()
+    {
+        const auto items = parse(u"http://s/1\r\nhttp://s/2\rhttp://s/3"_s);
+        QCOMPARE(items.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(items.at(i).title(), u"Canal "_s + QString::number(i + 1));
+            QCOMPARE(items.at(i).category(), u"Geral"_s);
+            QCOMPARE(items.at(i).kind(), u"live"_s);
+        }
+    }
+
+    void groupsAreNumberedInOrderOfFirstAppearance()
+    {
+        const auto items = parse(u"#EXTINF:-1 group-title=\"B\",1\nhttp://s/1\n#EXTINF:-1 group-title=\"A\",2\nhttp://s/2\n"
+                                 "#EXTINF:-1 group-title=\"B\",3\nhttp://s/3\nhttp://s/4\n"_s);
+        QCOMPARE(items.at(0).categoryIndex(), 0);
+        QCOMPARE(items.at(1).categoryIndex(), 1);
+        QCOMPARE(items.at(2).categoryIndex(), 0);
+        QCOMPARE(items.at(3).category(), u"Geral"_s);
+        QCOMPARE(items.at(3).categoryIndex(), 2);
+    }
+
+    void extgrpSetsTheGroupAfterExtinfOnly()
+    {
+        const auto items = parse(u"#EXTINF:-1,A\n#EXTGRP: Notícias \nhttp://s/1\n"
+                                 "#EXTGRP:Ignored\n#EXTINF:-1 group-title=\"Kept\",B\nhttp://s/2\n"
+                                 "#EXTINF:-1,C\n#EXTGRP:Rádio\nhttp://s/3\n"_s);
+        QCOMPARE(items.at(0).category(), u"Notícias"_s);
+        QCOMPARE(items.at(1).category(), u"Kept"_s);
+        QCOMPARE(items.at(2).kind(), u"live"_s); // #EXTGRP does not change the kind
+    }
+
+    void optionLinesSetHeadersForTheirEntry()
+    {
+        const auto items = parse(u"#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent=Agent/1.0 (x=y)\n"
+                                 "#EXTVLCOPT:http-referrer=http://r.example/\nhttp://s/1\n"
+                                 "#EXTVLCOPT:http-user-agent=Late\nhttp://s/2\n"
+                                 "#EXTINF:-1,C\nhttp://s/3\n"_s);
+        QCOMPARE(items.at(0).headers(), (QMap<QString, QString> { { u"User-Agent"_s, u"Agent/1.0 (x=y)"_s },
+                                                                   { u"Referer"_s, u"http://r.example/"_s } }));
+        // A late option line serves the following address without changing the item already made.
+        QCOMPARE(items.at(1).headers().value(u"User-Agent"_s), u"Late"_s);
+        QCOMPARE(items.at(1).headers().value(u"Referer"_s), u"http://r.example/"_s);
+        QVERIFY(items.at(2).headers().isEmpty());
+    }
+
+    void byteOrderMarksAreIgnoredWherever()
+    {
+        const QString plain = u"#EXTM3U\n#EXTINF:-1,A\nhttp://s/1\n"_s;
+        const QString marked = u"\ufeff#EXTM3U\n#EXTINF:-1,\ufeffA\nhttp://s/\ufeff1\n"_s;
+        QCOMPARE(parse(marked).first().title(), parse(plain).first().title());
+        QCOMPARE(parse(marked).first().url(), parse(plain).first().url());
+    }
+
+    void latin1BodiesArriveIntact()
+    {
+        const QByteArray latin1 = "#EXTINF:-1 group-title=\"Informa\xe7\xe3o\",Not\xed" "cias\nhttp://s/1\n";
+        const auto items = parseM3uUtf8(bodyAsUtf8(latin1), base);
+        QCOMPARE(items.first().title(), u"Notícias"_s);
+        QCOMPARE(items.first().category(), u"Informação"_s);
+    }
+
+    void keepsOnlyTheRequestedKindAndAttachesTheEntry()
+    {
+        const PlaylistEntry entry { { u"id"_s, u"m"_s }, { u"type"_s, u"m3u"_s } };
+        const auto items = parseM3uUtf8("http://s/1.ts\nhttp://s/2.mp4\nhttp://s/3.ts\n", base, entry, ItemKind::Live);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(1).title(), u"Canal 3"_s); // numbered among all entries of the file
+        QCOMPARE(items.at(1).playlist(), std::optional<PlaylistEntry>(entry));
+        QCOMPARE(items.at(1).alternativeUrls(), QStringList { u"http://s/3.ts"_s });
+    }
+
+    void hostileInputNeverBreaksTheParser()
+    {
+        QByteArray hostile = "#EXTINF:-1 tvg-name=\"";
+        hostile += QByteArray(1 << 20, 'a');
+        static constexpr char tail[] = "\n\0\0http://s/\0x\n\xff\xfe#EXTINF\r\r\r#EXTINF:,\"\n#EXTVLCOPT:http-user-agent=\nhttp://s/ok\0";
+        hostile.append(tail, sizeof tail - 1);
+        const auto items = parseM3uUtf8(bodyAsUtf8(hostile), base);
+        QVERIFY(!items.isEmpty());
+        QCOMPARE(parseM3u(QString(), base).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestM3uParser)
+#include "tst_m3uparser.moc"

@@ -1,0 +1,244 @@
+#include "catalog/XtreamCatalog.h"
+#include "net/Failure.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+PlaylistEntry account()
+{
+    return PlaylistEntry { { u"id"_s, u"p1"_s },
+                           { u"type"_s, u"xtream"_s },
+                           { u"host"_s, u"http://a.example:8080"_s },
+                           { u"hosts"_s, QJsonArray { u"http://a.example:8080"_s, u"http://b.example"_s } },
+                           { u"username"_s, u"a b"_s },
+                           { u"password"_s, u"x+y"_s } };
+}
+
+const QByteArray categoriesJson = "["
+                                  "{\"category_id\": \"5\", \"category_name\": \"Desporto\"},"
+                                  "{\"category_id\": 6, \"category_name\": \"Rádios\"},"
+                                  "{\"category_id\": \"7\", \"category_name\": \"FM Portugal\"},"
+                                  "{\"category_id\": \"8\", \"category_name\": \"FMTV\"},"
+                                  "{\"category_id\": \"9\", \"category_name\": \"Radiola\"}]";
+
+CategoryTable categories(const QByteArray &json = categoriesJson)
+{
+    return CategoryTable::fromAnswer(QJsonDocument::fromJson(json).array());
+}
+
+QList<CatalogItem> build(const QByteArray &streams, const QString &kind, const QByteArray &cats = categoriesJson)
+{
+    const ItemKind itemKind = *kindFromName(kind);
+    return buildXtreamItems(scanStreamList(streams, itemKind), categories(cats), itemKind, account());
+}
+
+QString failureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Failure &failure) {
+        return failure.text();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestXtreamCatalog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void liveStreamGetsItsGeneratedUrlAndCategory()
+    {
+        const auto items = build("[{\"stream_id\": 17, \"name\": \"RTP 1\", \"category_id\": \"5\","
+            " \"stream_icon\": \"http://l/1.png\", \"epg_channel_id\": \"rtp1.pt\", \"added\": \"1\", \"num\": 1.5,"
+            " \"tv_archive\": false, \"x\": null, \"nested\": {\"a\": [1, {\"b\": \"\\u00e9\"}]}}]",
+                                 u"live"_s);
+        QCOMPARE(items.size(), 1);
+        const CatalogItem &item = items.first();
+        QCOMPARE(item.id(), u"p1:live:17"_s);
+        QCOMPARE(item.title(), u"RTP 1"_s);
+        QCOMPARE(item.url(), u"http://a.example:8080/live/a%20b/x%2By/17.ts"_s);
+        QCOMPARE(item.category(), u"Desporto"_s);
+        QCOMPARE(item.categoryIndex(), 0);
+        QCOMPARE(item.logo(), u"http://l/1.png"_s);
+        QCOMPARE(item.epgChannelId(), u"rtp1.pt"_s);
+        QCOMPARE(item.kind(), u"live"_s);
+        QVERIFY(!item.adult());
+        QVERIFY(item.headers().isEmpty());
+        const PlaylistEntry playlist = item.playlist().value();
+        QCOMPARE(playlist.value(u"_streamId"_s), QJsonValue(u"17"_s));
+        QCOMPARE(playlist.value(u"_generatedUrl"_s), QJsonValue(true));
+        QCOMPARE(playlist.value(u"username"_s), QJsonValue(u"a b"_s));
+    }
+
+    void urls_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("generated");
+        QTest::newRow("vod extension") << "vod" << QByteArray("{\"stream_id\": 17, \"container_extension\": \"mkv\"}")
+                                       << "http://a.example:8080/movie/a%20b/x%2By/17.mkv" << true;
+        QTest::newRow("vod default") << "vod" << QByteArray("{\"stream_id\": \"17\", \"container_extension\": null}")
+                                     << "http://a.example:8080/movie/a%20b/x%2By/17.mp4" << true;
+        QTest::newRow("radio default")
+            << "radio" << QByteArray("{\"stream_id\": 17, \"stream_type\": \"radio\"}")
+            << "http://a.example:8080/live/a%20b/x%2By/17.ts" << true;
+        QTest::newRow("missing id") << "live" << QByteArray("{}") << "http://a.example:8080/live/a%20b/x%2By/null.ts" << true;
+        QTest::newRow("rtmp direct source")
+            << "live" << QByteArray("{\"stream_id\": 1, \"direct_source\": \"rtmp://CDN.example/app/s\"}")
+            << "rtmp://cdn.example/app/s" << false;
+        QTest::newRow("canonical direct source")
+            << "vod" << QByteArray("{\"stream_id\": 1, \"direct_source\": \"https:\\/\\/cdn.example\\/f.mp4\"}")
+            << "https://cdn.example/f.mp4" << false;
+        QTest::newRow("empty direct source")
+            << "live" << QByteArray("{\"stream_id\": 1, \"direct_source\": \"\"}") << "http://a.example:8080/live/a%20b/x%2By/1.ts" << true;
+        QTest::newRow("relative direct source")
+            << "live" << QByteArray("{\"stream_id\": 1, \"direct_source\": \"/x.ts\"}") << "http://a.example:8080/live/a%20b/x%2By/1.ts" << true;
+        QTest::newRow("file direct source")
+            << "live" << QByteArray("{\"stream_id\": 1, \"direct_source\": \"file:///etc/passwd\"}")
+            << "http://a.example:8080/live/a%20b/x%2By/1.ts" << true;
+        QTest::newRow("numeric forms") << "vod" << QByteArray("{\"stream_id\": 1.0e1, \"container_extension\": 4}")
+                                       << "http://a.example:8080/movie/a%20b/x%2By/10.4" << true;
+        QTest::newRow("escaped id") << "live" << QByteArray("{\"stream_id\": \"a\\/b\"}")
+                                    << "http://a.example:8080/live/a%20b/x%2By/a%2Fb.ts" << true;
+    }
+    void urls()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, url);
+        QFETCH(bool, generated);
+        const auto items = build('[' + stream + ']', kind);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().url(), url);
+        QCOMPARE(items.first().playlist()->value(u"_generatedUrl"_s), QJsonValue(generated));
+    }
+
+    void defaultsForMissingMembers()
+    {
+        const auto items = build("[{\"stream_id\": 3, \"name\": null, \"category_id\": \"404\"}, {\"name\": \"\", \"category_id\": 5},"
+                                     " {\"name\": 12, \"category_id\": \"6x\"}]",
+                                 u"vod"_s);
+        QCOMPARE(items.at(0).title(), u"Sem título"_s);
+        QCOMPARE(items.at(0).category(), u"Geral"_s);
+        QCOMPARE(items.at(0).categoryIndex(), 5); // after every known category
+        QCOMPARE(items.at(0).logo(), QString());
+        QCOMPARE(items.at(0).epgChannelId(), QString());
+        QCOMPARE(items.at(1).title(), QString());
+        QCOMPARE(items.at(1).id(), u"p1:vod:null"_s);
+        QCOMPARE(items.at(1).category(), u"Desporto"_s); // the number 5 has the text form "5"
+        QCOMPARE(items.at(2).title(), u"12"_s);
+    }
+
+    void seriesUseSeriesIdAndCoverAndHaveNoUrl()
+    {
+        const auto items = build("[{\"series_id\": 44, \"stream_id\": 1, \"name\": \"S\", \"cover\": \"http://c/1.jpg\","
+                                      " \"stream_icon\": \"no\", \"category_id\": \"5\"}]",
+                                 u"series"_s);
+        QCOMPARE(items.first().id(), u"p1:series:44"_s);
+        QCOMPARE(items.first().url(), QString());
+        QCOMPARE(items.first().logo(), u"http://c/1.jpg"_s);
+        QCOMPARE(items.first().playlist()->value(u"_streamId"_s), QJsonValue(u"44"_s));
+        QCOMPARE(items.first().playlist()->value(u"_generatedUrl"_s), QJsonValue(true));
+    }
+
+    void radioSplit_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("radio");
+        QTest::newRow("sports") << QByteArray("{\"category_id\": \"5\"}") << false;
+        QTest::newRow("Rádios") << QByteArray("{\"category_id\": \"6\"}") << true;
+        QTest::newRow("FM Portugal") << QByteArray("{\"category_id\": \"7\"}") << true;
+        QTest::newRow("FMTV") << QByteArray("{\"category_id\": \"8\"}") << false;
+        QTest::newRow("Radiola") << QByteArray("{\"category_id\": \"9\"}") << true;
+        QTest::newRow("stream type") << QByteArray("{\"category_id\": \"5\", \"stream_type\": \"radio\"}") << true;
+        QTest::newRow("longer stream type") << QByteArray("{\"category_id\": \"5\", \"stream_type\": \"radio_streams\"}") << false;
+        QTest::newRow("unknown category") << QByteArray("{\"category_id\": \"77\"}") << false;
+        QTest::newRow("unknown category radio type") << QByteArray("{\"category_id\": \"77\", \"stream_type\": \"radio\"}") << true;
+    }
+    void radioSplit()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(bool, radio);
+        QCOMPARE(build('[' + stream + ']', u"radio"_s).size(), radio ? 1 : 0);
+        QCOMPARE(build('[' + stream + ']', u"live"_s).size(), radio ? 0 : 1);
+        QCOMPARE(build('[' + stream + ']', u"vod"_s).size(), 1);
+    }
+
+    void repeatedCategoryIdsTakeTheLaterNameAndANewNumber()
+    {
+        const QByteArray cats = "[{\"category_id\": \"a\", \"category_name\": \"A\"}, {\"category_id\": \"b\", \"category_name\": \"B\"},"
+                                    " {\"category_id\": \"a\", \"category_name\": \"A2\"}, \"junk\"]";
+        const auto items = build("[{\"category_id\": \"a\"}, {\"category_id\": \"b\"}, {\"category_id\": \"z\"}]", u"vod"_s, cats);
+        QCOMPARE(items.at(0).category(), u"A2"_s);
+        QCOMPARE(items.at(0).categoryIndex(), 2);
+        QCOMPARE(items.at(1).categoryIndex(), 1);
+        QCOMPARE(items.at(2).categoryIndex(), 2); // the number of distinct ids
+        QCOMPARE(build("[{\"category_id\": \"a\"}]", u"vod"_s, "{}").first().category(), u"Geral"_s);
+    }
+
+    void theAnswerOrderIsKept()
+    {
+        QByteArray streams = "[";
+        for (int i = 0; i < 500; ++i)
+            streams += (i ? "," : "") + QByteArray("{\"stream_id\": ") + QByteArray::number(499 - i) + '}';
+        streams += ']';
+        const auto items = build(streams, u"live"_s);
+        QCOMPARE(items.size(), 500);
+        QCOMPARE(items.first().id(), u"p1:live:499"_s);
+        QCOMPARE(items.last().id(), u"p1:live:0"_s);
+    }
+
+    void badShapesFailTheLoad()
+    {
+        QCOMPARE(failureOf([] { build("{\"a\": 1}", u"live"_s); }), u"Lista indisponível. Confirma as credenciais no painel."_s);
+        QCOMPARE(failureOf([] { build("[{\"stream_id\": 1}, 5]", u"live"_s); }), u"Resposta inválida do fornecedor."_s);
+        QCOMPARE(failureOf([] { build("\"text\"", u"live"_s); }), u"Lista indisponível. Confirma as credenciais no painel."_s);
+    }
+
+    void malformedJsonIsRefusedAsAWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("html") << QByteArray("<html>502</html>");
+        QTest::newRow("truncated") << QByteArray("[{\"stream_id\": 1}, {\"name\": \"a");
+        QTest::newRow("bad literal in an unread member") << QByteArray("[{\"stream_id\": 1, \"x\": tru}]");
+        QTest::newRow("bad number in an unread member") << QByteArray("[{\"x\": 01}]");
+        QTest::newRow("bad escape") << QByteArray("[{\"name\": \"a\\q\"}]");
+        QTest::newRow("trailing") << QByteArray("[] x");
+        QTest::newRow("nul byte") << QByteArray("[{\"name\": \"a\0b\"}]", 17);
+        QTest::newRow("invalid utf-8") << QByteArray("[{\"name\": \"\xff\"}]");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("deep") << QByteArray(5000, '[') + QByteArray(5000, ']');
+        QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF[]");
+    }
+    void malformedJsonIsRefusedAsAWhole()
+    {
+        QFETCH(QByteArray, text);
+        QVERIFY(failureOf([&] { scanStreamList(text, ItemKind::Live); }).startsWith(u"invalid JSON"_s));
+    }
+
+    void wrongTypesEverywhereStillGiveItems()
+    {
+        const auto items = build("[{\"stream_id\": {\"a\": [1, 2]}, \"name\": [\"x\", 1.5], \"category_id\": true,"
+                                      " \"stream_icon\": 7, \"epg_channel_id\": false, \"direct_source\": 3,"
+                                      " \"container_extension\": {\"e\": null}, \"stream_type\": [\"radio\"]}]",
+                                 u"live"_s);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().id(), u"p1:live:{\"a\":[1,2]}"_s);
+        QCOMPARE(items.first().title(), u"[\"x\",1.5]"_s);
+        QCOMPARE(items.first().logo(), u"7"_s);
+        QCOMPARE(items.first().epgChannelId(), u"false"_s);
+        QCOMPARE(items.first().category(), u"Geral"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXtreamCatalog)
+#include "tst_xtreamcatalog.moc"

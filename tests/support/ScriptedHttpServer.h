@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <chrono>
+
+// A byte-level HTTP server on 127.0.0.1 for tests that need control a real server never gives:
+// answers trickled slowly, connections dropped in the middle of a body, bodies of an exact size,
+// redirects anywhere, or no answer at all. Each route (a path, query ignored) answers with a
+// script; every request is recorded. Every answer closes its connection ("Connection: close").
+class ScriptedHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // as sent on the request line: path and query, still percent-encoded
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        QByteArray path() const; // target without its query
+        QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+        bool hasHeader(const QByteArray &name) const;
+    };
+
+    struct Script
+    {
+        QByteArray head;   // status line and headers with their blank line, sent as they are
+        QByteArray body;
+        int chunkBytes = 0; // 0: everything at once; otherwise pieces of this size ...
+        std::chrono::milliseconds interval { 0 }; // ... this far apart (the head goes first)
+        qint64 dropAfterBodyBytes = -1; // close the connection once this many body bytes are out
+        bool silent = false;            // read the request and never answer
+    };
+
+    // A complete answer with Content-Length.
+    static Script answer(int status, const QByteArray &body,
+                         const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    // `bytes` bytes of 'x'.
+    static Script sized(qint64 bytes);
+    static Script redirect(const QUrl &location, int status = 302);
+    static Script trickle(const QByteArray &body, int chunkBytes, std::chrono::milliseconds interval);
+    // Announces `declaredBytes` with Content-Length, sends `sentBytes` of them and closes.
+    static Script dropMidBody(qint64 declaredBytes, qint64 sentBytes);
+    static Script silence();
+    // Anything at all, written as it is (broken heads, chunked encodings...).
+    static Script raw(const QByteArray &bytes);
+
+    explicit ScriptedHttpServer(QObject *parent = nullptr);
+    ~ScriptedHttpServer() override;
+
+    void route(const QByteArray &path, const Script &script);
+    void setFallback(const Script &script); // for every other path; a 404 by default
+
+    quint16 port() const;
+    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
+    QList<Request> requests() const { return m_requests; }
+    int requestCount() const { return int(m_requests.size()); }
+    void clearRequests() { m_requests.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const ScriptedHttpServer::Request &request);
+
+private:
+    void accept();
+    void serve(class QTcpSocket *socket);
+    void play(class QTcpSocket *socket, const Script &script);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Script> m_routes;
+    Script m_fallback;
+    QList<Request> m_requests;
+};
