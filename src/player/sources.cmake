@@ -1,8 +1,13 @@
 list(APPEND ORVO_CORE_SOURCES
   player/MediaTrack.h
+  player/AttemptState.cpp player/AttemptState.h
+  player/PlaybackMessages.cpp player/PlaybackMessages.h
+  player/TrackMatching.cpp player/TrackMatching.h
   player/RequestHeaders.cpp player/RequestHeaders.h)
 list(APPEND ORVO_UI_SOURCES
   player/MediaEngine.h player/PictureFit.h
+  player/PlaybackActivity.h
+  player/PlaybackSession.cpp player/PlaybackSession.h
   player/MpvHandle.cpp player/MpvHandle.h
   player/MpvMediaEngine.cpp player/MpvMediaEngine.h
   player/VideoRenderer.cpp player/VideoRenderer.h
