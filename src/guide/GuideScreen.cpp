@@ -3,7 +3,6 @@
 #include "catalog/CatalogService.h"
 #include "catalog/OffLoop.h"
 #include "guide/ClockText.h"
-#include "guide/GuideLoader.h"
 
 #include <QPointer>
 
@@ -57,12 +56,12 @@ QCoro::Task<void> GuideScreen::load()
     setLoading(true);
 
     try {
-        const FetchText fetchText = [service](QUrl url) { return service->fetchText(std::move(url)); };
-        GuideProgrammeList programmes = co_await loadGuide(*service->transport(), m_playlist, fetchText);
+        GuideProgrammeList programmes = co_await service->loadGuide(m_playlist);
         // The search text of 40,000 programmes is built beside the event loop.
-        LoadedGuide loaded = co_await runOffLoop([programmes = std::move(programmes)] {
+        auto indexing = runOffLoop([programmes = std::move(programmes)] {
             return LoadedGuide { programmes, GuideSearchIndex(programmes) };
         });
+        LoadedGuide loaded = co_await std::move(indexing);
         if (!self)
             co_return;
         m_programmeList = std::move(loaded.programmes);

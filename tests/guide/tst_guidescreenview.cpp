@@ -37,6 +37,13 @@ QByteArray smallGuide()
         + "\" channel=\"2\"><title>Futebol</title></programme></tv>";
 }
 
+// Types ASCII text into the focused item, key by key.
+void typeText(QWindow *window, const char *text)
+{
+    for (const char *key = text; *key; ++key)
+        QTest::keyClick(window, *key);
+}
+
 } // namespace
 
 class TestGuideScreenView : public QObject
@@ -75,7 +82,7 @@ private Q_SLOTS:
     {
         ScreenWindow window;
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
-        QQuickItem *view = window.push(QStringLiteral("GuideScreenView.qml"),
+        QQuickItem *view = window.push(QStringLiteral("guide/GuideScreenView.qml"),
                                        { { QStringLiteral("playlist"), entry(QStringLiteral("/epg.xml")) } });
         QVERIFY(view);
         GuideScreen *screen = screenOf(view);
@@ -91,10 +98,10 @@ private Q_SLOTS:
         QQuickItem *search = window.find(QStringLiteral("searchField"));
         QCOMPARE(search->property("placeholderText").toString(), QStringLiteral("Pesquisar canal ou programa"));
         QTRY_VERIFY(search->hasActiveFocus());
-        QTest::keyClicks(window.window(), QStringLiteral("um not"));
+        typeText(window.window(), "um not");
         QCOMPARE(screen->query(), QStringLiteral("um not"));
         QCOMPARE(screen->programmes()->count(), 1);
-        QTest::keyClicks(window.window(), QStringLiteral("xx"));
+        typeText(window.window(), "xx");
         QCOMPARE(screen->content(), GuideScreen::Content::Empty);
         QVERIFY(shows(window, "guideEmpty"));
         QCOMPARE(window.find(QStringLiteral("guideEmpty"))->property("text").toString(),
@@ -138,7 +145,7 @@ private Q_SLOTS:
     void errorTextReplacesTheList()
     {
         ScreenWindow window;
-        QQuickItem *view = window.push(QStringLiteral("GuideScreenView.qml"),
+        QQuickItem *view = window.push(QStringLiteral("guide/GuideScreenView.qml"),
                                        { { QStringLiteral("playlist"), entry(QStringLiteral("/missing.xml")) } });
         GuideScreen *screen = screenOf(view);
         QVERIFY(screen);
@@ -161,7 +168,7 @@ private Q_SLOTS:
         ProviderDemo demo;
         QVERIFY2(demo.start(QStringLiteral(ORVO_DEMO_BINARY)), qPrintable(demo.output));
         ScreenWindow window;
-        QQuickItem *view = window.push(QStringLiteral("GuideScreenView.qml"),
+        QQuickItem *view = window.push(QStringLiteral("guide/GuideScreenView.qml"),
                                        { { QStringLiteral("playlist"), demo.xtreamEntry() } });
         GuideScreen *screen = screenOf(view);
         QVERIFY(screen);

@@ -60,7 +60,7 @@ class TestEpisodeList : public QObject
 
     QQuickItem *show(ScreenWindow &window, EpisodeListScreen &screen)
     {
-        return window.push(QStringLiteral("EpisodeListScreenView.qml"),
+        return window.push(QStringLiteral("library/EpisodeListScreenView.qml"),
                            { { QStringLiteral("screen"), QVariant::fromValue(&screen) } });
     }
 

@@ -27,8 +27,9 @@ public:
     // False, with what the server printed in `output`, when it does not come up in time.
     bool start(const QString &binary, int timeoutMs = 30000)
     {
-        QDir(m_media.path()).mkpath(QStringLiteral("."));
-        QFile mark(m_media.path() + QStringLiteral("/complete"));
+        // The server keeps its media in "media-<version>" under the cache folder.
+        QDir(m_media.path()).mkpath(QStringLiteral("media-1"));
+        QFile mark(m_media.path() + QStringLiteral("/media-1/complete"));
         mark.open(QIODevice::WriteOnly);
         mark.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);

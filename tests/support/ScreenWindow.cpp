@@ -41,7 +41,8 @@ ApplicationWindow {
 ScreenWindow::ScreenWindow(int width, int height)
 {
     QQmlComponent component(&m_engine);
-    component.setData(windowSource, QUrl(QStringLiteral("memory:/ScreenWindow.qml")));
+    // A local address: the component is then compiled at once.
+    component.setData(windowSource, QUrl::fromLocalFile(QDir::tempPath() + QStringLiteral("/ScreenWindow.qml")));
     m_root.reset(component.create());
     m_window = qobject_cast<QQuickWindow *>(m_root.get());
     if (!m_window) {

@@ -23,7 +23,7 @@ public:
     QQmlEngine &engine() { return m_engine; }
     QQuickWindow *window() const { return m_window; }
 
-    // Pushes "qrc:/qt/qml/Orvo/<viewFile>" with its initial properties; the view, or null.
+    // Pushes "qrc:/qt/qml/Orvo/<folder>/<view>.qml" with its initial properties; the view, or null.
     QQuickItem *push(const QString &viewFile, const QVariantMap &properties);
     int depth() const;
 
