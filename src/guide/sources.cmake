@@ -4,9 +4,11 @@ list(APPEND ORVO_CORE_SOURCES
   guide/GuideAddress.cpp guide/GuideAddress.h
   guide/GuideBatch.h
   guide/GuideBody.cpp guide/GuideBody.h
-  guide/GuideProgramme.cpp guide/GuideProgramme.h
   guide/GuideLoader.cpp guide/GuideLoader.h
+  guide/GuideProgramme.cpp guide/GuideProgramme.h
   guide/GzipInflate.cpp guide/GzipInflate.h
+  guide/NowNext.cpp guide/NowNext.h
+  guide/ShortEpg.cpp guide/ShortEpg.h
   guide/XmltvReader.cpp guide/XmltvReader.h
   guide/XmltvTime.cpp guide/XmltvTime.h)
 list(APPEND ORVO_CORE_SOURCES
