@@ -11,3 +11,11 @@ list(APPEND ORVO_CORE_SOURCES
   guide/ShortEpg.cpp guide/ShortEpg.h
   guide/XmltvReader.cpp guide/XmltvReader.h
   guide/XmltvTime.cpp guide/XmltvTime.h)
+list(APPEND ORVO_CORE_SOURCES
+  guide/GuideSearchIndex.cpp guide/GuideSearchIndex.h)
+list(APPEND ORVO_UI_SOURCES
+  guide/GuideProgrammeModel.cpp guide/GuideProgrammeModel.h
+  guide/GuideScreen.cpp guide/GuideScreen.h)
+list(APPEND ORVO_QML_FILES
+  guide/GuideScreenView.qml
+  guide/VectorIcon.qml)
