@@ -127,9 +127,10 @@ QCoro::Task<bool> AppController::adoptDeviceMac(QJsonValue mac)
     if (!mac.isString() || !isDeviceMac(mac.toString()) || mac.toString() == deviceMac)
         co_return false;
     deviceMac = mac.toString();
-    // g++ 12 destroys an aggregate temporary inside a co_await expression twice: build it first.
-    const QString record = DeviceIdentity { deviceMac, deviceSecret }.toJson();
-    co_await m_secureStore->write(QString::fromLatin1(identityKey), record);
+    // Built before the await: g++ 12 mishandles aggregate temporaries inside a co_await expression.
+    const DeviceIdentity identity { deviceMac, deviceSecret };
+    QString json = identity.toJson();
+    co_await m_secureStore->write(QString::fromLatin1(identityKey), std::move(json));
     co_return true;
 }
 

@@ -34,7 +34,7 @@ Item {
     Component {
         id: homeView
 
-        HomePlaceholder {
+        HomeScreenView {
             controller: shell.controller
         }
     }

@@ -43,7 +43,6 @@ QString streamUrl(const PlaylistEntry &entry, const QString &kind, const QString
 // of those five is not a string.
 QStringList hostList(const PlaylistEntry &entry);
 
-// hostOrigin: see net/HostOrigin.h.
 
 using QueryParameters = QList<QPair<QString, QString>>;
 
