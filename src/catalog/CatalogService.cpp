@@ -6,6 +6,8 @@
 #include "catalog/OffLoop.h"
 #include "catalog/TextDecoding.h"
 #include "catalog/XtreamCatalog.h"
+#include "guide/GuideLoader.h"
+#include "guide/NowNext.h"
 #include "net/Failure.h"
 #include "net/HttpTransport.h"
 
@@ -301,6 +303,17 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadEpisodes(CatalogItem series)
     if (host != before)
         series.recordHost(host);
     co_return buildEpisodes(series, answer);
+}
+
+QCoro::Task<GuideProgrammeList> CatalogService::loadGuide(PlaylistEntry entry)
+{
+    // The playlist, when it has to be read for its guide address, is read before the first wait.
+    return ::loadGuide(*m_transport, std::move(entry), [this](QUrl url) { return fetchText(std::move(url)); });
+}
+
+QCoro::Task<QStringList> CatalogService::nowNextLines(CatalogItem item)
+{
+    return ::nowNextLines(*this, std::move(item));
 }
 
 std::optional<QDateTime> parseExpiryText(const QString &text)

@@ -3,6 +3,7 @@
 #include "catalog/CatalogItem.h"
 #include "catalog/PlaylistEntry.h"
 #include "catalog/StreamAddress.h"
+#include "guide/GuideProgramme.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -53,6 +54,11 @@ public:
     QCoro::Task<std::optional<QDateTime>> accountExpiry(PlaylistEntry entry);
     // The episodes of an Xtream series item; a host that answers is recorded in the item.
     QCoro::Task<QList<CatalogItem>> loadEpisodes(CatalogItem series);
+
+    // The playlist's XMLTV guide for the coming 24 hours, sorted (guide/GuideLoader.h).
+    QCoro::Task<GuideProgrammeList> loadGuide(PlaylistEntry entry);
+    // What is on a live channel, one line per programme (guide/NowNext.h).
+    QCoro::Task<QStringList> nowNextLines(CatalogItem item);
 
     void close();
     HttpTransport *transport() const { return m_transport; }

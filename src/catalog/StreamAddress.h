@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/HostOrigin.h"
+
 #include "catalog/CatalogBatch.h"
 #include "catalog/PlaylistEntry.h"
 #include "net/HostOrigin.h"
