@@ -4,6 +4,7 @@
 
 #include "catalog/CatalogBatch.h"
 #include "catalog/PlaylistEntry.h"
+#include "net/HostOrigin.h"
 
 #include <QJsonValue>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "catalog/TitleSearch.h"
 
 #include <algorithm>
-#include <functional>
+#include <string_view>
 
 TitleSearch::TitleSearch(const QList<CatalogItem> &items)
 {
@@ -38,12 +38,14 @@ QList<qsizetype> TitleSearch::matches(const QString &text) const
     const QByteArray needle = text.toLower().toUtf8();
     const char *begin = m_folded.constData();
     const char *end = begin + m_folded.size();
-    const std::boyer_moore_horspool_searcher searcher(needle.cbegin(), needle.cend());
+    const std::string_view haystack(begin, size_t(end - begin));
+    const std::string_view wanted(needle.constData(), size_t(needle.size()));
     const char *at = begin;
     while (at < end) {
-        const char *hit = std::search(at, end, searcher);
-        if (hit == end)
+        const size_t position = haystack.find(wanted, size_t(at - begin));
+        if (position == std::string_view::npos)
             break;
+        const char *hit = begin + position;
         // The title that holds the start of the hit; a hit that runs past its end belongs to no title.
         const auto offset = quint32(hit - begin);
         const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), offset);

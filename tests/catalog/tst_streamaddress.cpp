@@ -166,26 +166,6 @@ private Q_SLOTS:
         QCOMPARE(hostList(entry).size(), 6);
     }
 
-    void hostOrigin_data()
-    {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("origin");
-        QTest::newRow("default port dropped") << "http://Example.com:80/a?b" << "http://example.com";
-        QTest::newRow("https default") << "https://h:443/x" << "https://h";
-        QTest::newRow("other port") << "http://h:8080/x" << "http://h:8080";
-        QTest::newRow("https on 80") << "https://h:80" << "https://h:80";
-        QTest::newRow("ipv6") << "http://[::1]:8080/x" << "http://[::1]:8080";
-        QTest::newRow("rtmp") << "rtmp://h/x" << "";
-        QTest::newRow("relative") << "/x" << "";
-        QTest::newRow("garbage") << "not a url" << "";
-    }
-    void hostOrigin()
-    {
-        QFETCH(QString, url);
-        QFETCH(QString, origin);
-        QCOMPARE(::hostOrigin(url), origin);
-    }
-
     void playerApiUriEncodesTheFormStyleInOrder()
     {
         const QUrl uri = playerApiUri(account(), QStringLiteral("get_short_epg"),
