@@ -6,12 +6,12 @@ namespace {
 
 // Tracks written as "id|language|title", with "-" for a missing value; the pseudo-tracks "auto"
 // and "no" lead every list, as the engine gives them.
-MediaTrackList tracks(const QStringList &specs)
+MediaTrackList tracks(const QStringList &rows)
 {
     MediaTrackList list { { QStringLiteral("auto"), std::nullopt, std::nullopt },
         { QStringLiteral("no"), std::nullopt, std::nullopt } };
-    for (const auto &spec : specs) {
-        const QStringList parts = spec.split(u'|');
+    for (const auto &row : rows) {
+        const QStringList parts = row.split(u'|');
         const auto value = [&](int i) -> std::optional<QString> {
             return parts.value(i) == QLatin1String("-") ? std::nullopt : std::optional<QString>(parts.value(i));
         };
