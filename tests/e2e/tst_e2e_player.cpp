@@ -4,6 +4,7 @@
 #include "support/DemoServerProcess.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -67,9 +68,21 @@ private:
         }
     }
 
+    // The demo line, or nothing when it does not come in time or the player has ended meanwhile.
     QString waitFor(const QString &pattern, qsizetype from, int timeoutMs = 30000)
     {
-        return m_demo.waitForLine(QRegularExpression(pattern), timeoutMs, from);
+        const QRegularExpression expression(pattern);
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            const QString line = m_demo.waitForLine(expression, 200, from);
+            if (!line.isEmpty())
+                return line;
+            if (m_player.state() == QProcess::NotRunning) {
+                qWarning("orvo-player ended with exit code %d", m_player.exitCode());
+                return {};
+            }
+        }
+        return {};
     }
 
 private Q_SLOTS:
