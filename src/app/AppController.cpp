@@ -127,7 +127,10 @@ QCoro::Task<bool> AppController::adoptDeviceMac(QJsonValue mac)
     if (!mac.isString() || !isDeviceMac(mac.toString()) || mac.toString() == deviceMac)
         co_return false;
     deviceMac = mac.toString();
-    co_await m_secureStore->write(QString::fromLatin1(identityKey), DeviceIdentity { deviceMac, deviceSecret }.toJson());
+    // Built before the await: g++ 12 mishandles aggregate temporaries inside a co_await expression.
+    const DeviceIdentity identity { deviceMac, deviceSecret };
+    QString json = identity.toJson();
+    co_await m_secureStore->write(QString::fromLatin1(identityKey), std::move(json));
     co_return true;
 }
 

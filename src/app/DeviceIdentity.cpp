@@ -48,13 +48,15 @@ DeviceIdentity DeviceIdentity::create(const std::optional<QString> &mac)
 
 bool isDeviceMac(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(?:[A-F0-9]{2}:){5}[A-F0-9]{2}$"));
+    // Anchored on the whole text: "$" alone would also accept a trailing line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("(?:[A-F0-9]{2}:){5}[A-F0-9]{2}")));
     return pattern.match(text).hasMatch();
 }
 
 bool isRecoveryKey(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-f0-9]{64}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{64}")));
     return pattern.match(text).hasMatch();
 }
 

@@ -63,8 +63,14 @@ std::optional<PreferenceStore::Entry> PreferenceStore::decode(const QVariant &st
     if (parts.isEmpty())
         return std::nullopt;
     const QString tag = parts.takeFirst();
-    if (tag == listTag)
+    if (tag == listTag) {
+        // The count keeps lists of no or one element apart from plain text in the INI file.
+        bool counted = false;
+        const qsizetype count = parts.isEmpty() ? -1 : parts.takeFirst().toLongLong(&counted);
+        if (!counted || count != parts.size())
+            return std::nullopt;
         return Entry { Type::List, parts };
+    }
     if (parts.size() != 1)
         return std::nullopt;
     const QString &text = parts.constFirst();
@@ -94,7 +100,10 @@ QVariant PreferenceStore::encode(const Entry &entry)
     case Type::Double:
         return QStringList { doubleTag, doubleText(entry.value.toDouble()) };
     case Type::List:
-        return QStringList { listTag } + entry.value.toStringList();
+    {
+        const QStringList values = entry.value.toStringList();
+        return QStringList { listTag, QString::number(values.size()) } + values;
+    }
     }
     return {};
 }

@@ -17,7 +17,7 @@
 //
 // Text is stored as plain text, so a value written by hand or by an older version
 // ("server=https://…") reads as it stands. Integers, doubles, bools and lists are stored as a list
-// whose first element names the type ("int, 32", "double, 28", "bool, true", "list, a, b"), so
+// whose first element names the type ("int, 32", "double, 28", "bool, true", "list, 2, a, b": a list also names its length), so
 // their type survives the INI file and is checked on every read. Reading a value with another
 // type than it was stored with throws Failure: there is no conversion.
 class PreferenceStore

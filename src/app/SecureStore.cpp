@@ -35,6 +35,23 @@ std::unique_ptr<Job, LaterDeleter> makeJob()
     return job;
 }
 
+// How long a keychain may take to answer. One that never answers (a secret service waiting for a
+// prompt that no one can see) must not keep the program at its waiting screen for ever.
+constexpr std::chrono::seconds keychainDeadline { 20 };
+
+// The job's error once it has finished; OtherError when it did not finish in time (the job is
+// then left to delete itself whenever it ends).
+template<typename Job>
+QCoro::Task<QKeychain::Error> finished(std::unique_ptr<Job, LaterDeleter> &job)
+{
+    const auto result = co_await qCoro(job.get(), &QKeychain::Job::finished, keychainDeadline);
+    if (result)
+        co_return job->error();
+    job->setAutoDelete(true);
+    job.release();
+    co_return QKeychain::OtherError;
+}
+
 // No keychain service answers here (no session bus, no secret service, none on this platform).
 bool keychainUnavailable(QKeychain::Error error)
 {
@@ -61,8 +78,7 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
         auto job = makeJob<QKeychain::ReadPasswordJob>();
         job->setKey(key);
         job->start();
-        co_await qCoro(job.get(), &QKeychain::Job::finished);
-        const QKeychain::Error error = job->error();
+        const QKeychain::Error error = co_await finished(job);
         if (error == QKeychain::NoError)
             co_return job->textData();
         if (keychainUnavailable(error))
@@ -86,8 +102,7 @@ QCoro::Task<void> SecureStore::write(QString key, QString value)
         job->setKey(key);
         job->setTextData(value);
         job->start();
-        co_await qCoro(job.get(), &QKeychain::Job::finished);
-        const QKeychain::Error error = job->error();
+        const QKeychain::Error error = co_await finished(job);
         if (error == QKeychain::NoError) {
             // The keychain holds it now: no copy stays behind in the file.
             if (QFile::exists(m_fallbackFile)) {

@@ -10,7 +10,8 @@
 // The secure key-value store: the platform's keychain (Windows Credential Manager, the Secret
 // Service on Linux) under the service "OrvoPlayer".
 //
-// Where no keychain service answers (a headless Linux box with no secret service), the values are
+// Where no keychain service answers (a headless Linux box with no secret service, or one that has
+// not answered within 20 seconds, such as a locked keyring whose prompt cannot be shown), the values are
 // kept instead in an owner-only (0600) file "OrvoPlayer.secrets" beside the preferences, in the
 // user's config folder. Once a keychain answers, values found only in that file are still read,
 // and each value written to the keychain is removed from the file.

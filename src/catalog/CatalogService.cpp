@@ -6,6 +6,8 @@
 #include "catalog/OffLoop.h"
 #include "catalog/TextDecoding.h"
 #include "catalog/XtreamCatalog.h"
+#include "guide/GuideLoader.h"
+#include "guide/NowNext.h"
 #include "net/Failure.h"
 #include "net/HttpTransport.h"
 
@@ -91,7 +93,7 @@ QCoro::Task<QByteArray> CatalogService::fetchBody(QUrl url)
     HttpRequest request;
     request.url = url;
     request.headers = { { QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/5.0 OrvoPlayer") } };
-    request.deadline = std::chrono::seconds(30);
+    request.deadline = m_deadline;
     request.maxBodyBytes = maxBodyBytes;
     request.maxRedirects = 5;
     request.redirectPolicy = RedirectPolicy::Follow;
@@ -115,7 +117,8 @@ QCoro::Task<QString> CatalogService::fetchText(QUrl url)
     QByteArray body = co_await fetchBody(std::move(url));
     if (body.size() < 1024 * 1024)
         co_return decodeBodyText(body);
-    QString text = co_await runOffLoop([body] { return decodeBodyText(body); });
+    auto decoding = runOffLoop([body] { return decodeBodyText(body); });
+    QString text = co_await std::move(decoding);
     if (!self)
         throw aborted();
     co_return text;
@@ -145,7 +148,8 @@ QCoro::Task<Result> CatalogService::xtreamAttempts(PlaylistEntry &entry, QString
             const QByteArray body = co_await fetchBody(address);
             if (!self)
                 throw aborted();
-            result.emplace(co_await runOffLoop([decode, body] { return decode(bodyAsUtf8(body)); }));
+            auto decoding = runOffLoop([decode, body] { return decode(bodyAsUtf8(body)); });
+            result.emplace(co_await std::move(decoding));
         } catch (const Failure &error) {
             failure = error.text();
         }
@@ -181,7 +185,7 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
 
     if (entry.value(QLatin1String("type")) == QJsonValue(QStringLiteral("m3u"))) {
         const QUrl address(jsonText(entry.value(QLatin1String("url"))));
-        const QString origin = hostOrigin(address);
+        const QString origin = hostOrigin(address.toString());
         QByteArray body;
         try {
             body = co_await fetchBody(address);
@@ -193,8 +197,10 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
         if (!self)
             throw aborted();
         report(QStringLiteral("catalog_ok"), origin, 1);
-        QList<CatalogItem> items = co_await runOffLoop(
-            [body, address, entry, kind] { return parseM3uUtf8(bodyAsUtf8(body), address, entry, *kind); });
+        auto parsing = runOffLoop([body, address, entry, kind] {
+            return parseM3uUtf8(bodyAsUtf8(body), address, entry, *kind);
+        });
+        QList<CatalogItem> items = co_await std::move(parsing);
         if (!self)
             throw aborted();
         co_return items;
@@ -210,15 +216,15 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return std::make_shared<const CategoryTable>(CategoryTable::fromAnswer(document.array()));
         });
-    auto streamsTask = xtreamAttempts<std::shared_ptr<const StreamListDraft>>(
+    auto streamsTask = xtreamAttempts<std::shared_ptr<StreamListDraft>>(
         loadEntry, actions.streams, {}, [kind](const QByteArray &utf8) {
-            auto draft = std::make_shared<const StreamListDraft>(scanStreamList(utf8, *kind));
+            auto draft = std::make_shared<StreamListDraft>(scanStreamList(utf8, *kind));
             if (!draft->isArray)
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return draft;
         });
     std::shared_ptr<const CategoryTable> categories;
-    std::shared_ptr<const StreamListDraft> streams;
+    std::shared_ptr<StreamListDraft> streams;
     std::optional<QString> failure;
     try {
         categories = co_await std::move(categoriesTask);
@@ -237,8 +243,10 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
         throw aborted();
 
     // By now the entry's "host" is the host that answered last, so generated URLs point at it.
-    QList<CatalogItem> items = co_await runOffLoop(
-        [streams, categories, kind, loadEntry] { return buildXtreamItems(*streams, *categories, *kind, loadEntry); });
+    auto building = runOffLoop([streams, categories, kind, loadEntry] {
+        return buildXtreamItems(std::move(*streams), *categories, *kind, loadEntry);
+    });
+    QList<CatalogItem> items = co_await std::move(building);
     if (!self)
         throw aborted();
     co_return items;
@@ -295,6 +303,17 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadEpisodes(CatalogItem series)
     if (host != before)
         series.recordHost(host);
     co_return buildEpisodes(series, answer);
+}
+
+QCoro::Task<GuideProgrammeList> CatalogService::loadGuide(PlaylistEntry entry)
+{
+    // The playlist, when it has to be read for its guide address, is read before the first wait.
+    return ::loadGuide(*m_transport, std::move(entry), [this](QUrl url) { return fetchText(std::move(url)); });
+}
+
+QCoro::Task<QStringList> CatalogService::nowNextLines(CatalogItem item)
+{
+    return ::nowNextLines(*this, std::move(item));
 }
 
 std::optional<QDateTime> parseExpiryText(const QString &text)

@@ -3,6 +3,7 @@
 #include "catalog/CatalogItem.h"
 #include "catalog/PlaylistEntry.h"
 #include "catalog/StreamAddress.h"
+#include "guide/GuideProgramme.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -53,8 +55,15 @@ public:
     // The episodes of an Xtream series item; a host that answers is recorded in the item.
     QCoro::Task<QList<CatalogItem>> loadEpisodes(CatalogItem series);
 
+    // The playlist's XMLTV guide for the coming 24 hours, sorted (guide/GuideLoader.h).
+    QCoro::Task<GuideProgrammeList> loadGuide(PlaylistEntry entry);
+    // What is on a live channel, one line per programme (guide/NowNext.h).
+    QCoro::Task<QStringList> nowNextLines(CatalogItem item);
+
     void close();
     HttpTransport *transport() const { return m_transport; }
+    // The time limit of one download, 30 seconds; shorter only where a diagnosis needs it.
+    void setRequestDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
 
 private:
     QCoro::Task<QByteArray> fetchBody(QUrl url);
@@ -63,6 +72,7 @@ private:
     void report(const QString &code, const QString &origin, int attempt) const;
 
     HttpTransport *m_transport;
+    std::chrono::milliseconds m_deadline { 30000 };
 };
 
 // The expiry text of a playlist entry: an ISO 8601 date, or date and time (space or T, optional

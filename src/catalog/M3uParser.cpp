@@ -4,6 +4,9 @@
 #include "catalog/StreamAddress.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string_view>
 #include <unordered_map>
 
@@ -109,64 +112,85 @@ const char *findByte(const char *from, const char *end, char byte)
     return static_cast<const char *>(std::memchr(from, byte, size_t(end - from)));
 }
 
-// The attributes of an #EXTINF line that the parser reads. Each is the first place where its
-// name (in any letter case) is followed by =", a run without quotes and a closing quote.
-struct ExtinfAttributes
+// Calls `visit` with the offset of every double quote and comma of `line`, in order, until it
+// returns false. Sixteen bytes at a time where the processor allows.
+template<typename Visit>
+void forEachQuoteOrComma(Bytes line, Visit visit)
+{
+    const char *data = line.data();
+    const size_t size = line.size();
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        auto mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma))));
+        while (mask) {
+            if (!visit(i + size_t(__builtin_ctz(mask))))
+                return;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if ((data[i] == '"' || data[i] == ',') && !visit(i))
+            return;
+    }
+}
+
+// What the parser reads of an #EXTINF line, in one pass over its quotes and commas:
+// - each attribute: the first place where its name (in any letter case) is followed by =", a run
+//   without quotes and a closing quote;
+// - the text after the first comma that stands outside double quotes.
+struct ExtinfLine
 {
     enum Name { TvgName, GroupTitle, TvgLogo, TvgId, TvgType, Radio, Count };
     static constexpr Bytes names[Count] = { "tvg-name", "group-title", "tvg-logo", "tvg-id", "tvg-type", "radio" };
     std::optional<Bytes> values[Count];
+    std::optional<Bytes> afterOpenComma;
 
-    explicit ExtinfAttributes(Bytes line)
+    explicit ExtinfLine(Bytes line)
     {
-        const char *begin = line.data();
-        const char *end = begin + line.size();
-        const char *at = begin;
-        while (const char *quote = findByte(at, end, '"')) {
-            if (quote > begin && quote[-1] == '=') {
-                const char *close = findByte(quote + 1, end, '"');
-                if (!close)
-                    break; // no value can close after this point
-                const Bytes before(begin, size_t(quote - 1 - begin));
-                for (int name = 0; name < Count; ++name) {
-                    if (!values[name] && before.size() >= names[name].size()
-                        && equalsIgnoringAsciiCase(before.substr(before.size() - names[name].size()), names[name]))
-                        values[name] = Bytes(quote + 1, size_t(close - quote - 1));
-                }
+        const char *data = line.data();
+        bool inside = false;
+        size_t open = Bytes::npos; // a quote that follows '=' and waits for its closing quote
+        forEachQuoteOrComma(line, [&](size_t at) {
+            if (data[at] == ',') {
+                if (!inside && !afterOpenComma)
+                    afterOpenComma = line.substr(at + 1);
+                return true;
             }
-            at = quote + 1;
+            if (open != Bytes::npos) {
+                attribute(line.substr(0, open - 1), line.substr(open + 1, at - open - 1));
+                open = Bytes::npos;
+            }
+            if (at > 0 && data[at - 1] == '=')
+                open = at;
+            inside = !inside;
+            return true;
+        });
+    }
+
+private:
+    void attribute(Bytes before, Bytes value)
+    {
+        for (int name = 0; name < Count; ++name) {
+            if (!values[name] && before.size() >= names[name].size()
+                && equalsIgnoringAsciiCase(before.substr(before.size() - names[name].size()), names[name]))
+                values[name] = value;
         }
     }
 };
 
-// The text after the first comma that stands outside double quotes, or nothing.
-std::optional<Bytes> textAfterOpenComma(Bytes line)
+ItemKind kindOfEntry(const ExtinfLine &attributes, bool radioGroup)
 {
-    const char *at = line.data();
-    const char *end = at + line.size();
-    while (at < end) {
-        const char *comma = findByte(at, end, ',');
-        if (!comma)
-            return std::nullopt;
-        const char *quote = findByte(at, comma, '"');
-        if (!quote)
-            return Bytes(comma + 1, size_t(end - comma - 1));
-        const char *close = findByte(quote + 1, end, '"');
-        if (!close)
-            return std::nullopt;
-        at = close + 1;
-    }
-    return std::nullopt;
-}
-
-ItemKind kindOfEntry(const ExtinfAttributes &attributes, Bytes group)
-{
-    const Bytes type = attributes.values[ExtinfAttributes::TvgType].value_or(Bytes());
+    const Bytes type = attributes.values[ExtinfLine::TvgType].value_or(Bytes());
     if (equalsIgnoringAsciiCase(type, "radio"))
         return ItemKind::Radio;
-    if (attributes.values[ExtinfAttributes::Radio] == Bytes("true"))
+    if (attributes.values[ExtinfLine::Radio] == Bytes("true"))
         return ItemKind::Radio;
-    if (containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))))
+    if (radioGroup)
         return ItemKind::Radio;
     if (equalsIgnoringAsciiCase(type, "series"))
         return ItemKind::Series;
@@ -206,11 +230,12 @@ public:
         const char *at = m_batch.text.constData();
         const char *end = at + m_batch.text.size();
         m_batch.rows.reserve(size_t(m_batch.text.size() / 256));
+        // Lines end at LF, CR LF or a lone CR; most files have no CR at all.
+        const bool hasCarriageReturns = findByte(at, end, '\r') != nullptr;
         while (at < end) {
-            // Lines end at LF, CR LF or a lone CR.
             const char *lineFeed = findByte(at, end, '\n');
             const char *lineEnd = lineFeed ? lineFeed : end;
-            const char *carriageReturn = findByte(at, lineEnd, '\r');
+            const char *carriageReturn = hasCarriageReturns ? findByte(at, lineEnd, '\r') : nullptr;
             const char *next;
             if (carriageReturn) {
                 next = carriageReturn + 1;
@@ -246,18 +271,18 @@ private:
 
     void describe(Bytes line)
     {
-        const ExtinfAttributes attributes(line);
-        if (const auto afterComma = textAfterOpenComma(line))
-            m_name = trimmed(*afterComma);
+        const ExtinfLine attributes(line);
+        if (attributes.afterOpenComma)
+            m_name = trimmed(*attributes.afterOpenComma);
         else
-            m_name = attributes.values[ExtinfAttributes::TvgName].value_or(Bytes());
-        m_group = attributes.values[ExtinfAttributes::GroupTitle].value_or(Bytes());
+            m_name = attributes.values[ExtinfLine::TvgName].value_or(Bytes());
+        m_group = attributes.values[ExtinfLine::GroupTitle].value_or(Bytes());
         if (m_group.empty())
             m_group = defaultGroup;
-        m_logo = attributes.values[ExtinfAttributes::TvgLogo].value_or(Bytes());
-        m_guideId = attributes.values[ExtinfAttributes::TvgId].value_or(Bytes());
+        m_logo = attributes.values[ExtinfLine::TvgLogo].value_or(Bytes());
+        m_guideId = attributes.values[ExtinfLine::TvgId].value_or(Bytes());
         m_headers = 0;
-        m_kind = kindOfEntry(attributes, m_group);
+        m_kind = kindOfEntry(attributes, m_radioGroups[categorySlot(m_group)]);
         m_described = true;
     }
 
@@ -324,7 +349,17 @@ private:
         return m_batch.textSpan(part.data(), qsizetype(part.size()));
     }
 
+    // Entries of one group usually follow each other: the last group is checked first.
     quint32 categorySlot(Bytes group)
+    {
+        if (m_lastSlot != ~0u && group == m_lastGroup)
+            return m_lastSlot;
+        m_lastGroup = group;
+        m_lastSlot = findOrAddSlot(group);
+        return m_lastSlot;
+    }
+
+    quint32 findOrAddSlot(Bytes group)
     {
         const auto found = m_groups.find(group);
         if (found != m_groups.end())
@@ -332,12 +367,16 @@ private:
         const auto slot = quint32(m_batch.categories.size());
         m_batch.categories.push_back({ QString::fromUtf8(group.data(), qsizetype(group.size())), qint64(slot) });
         m_groups.emplace(group, slot);
+        m_radioGroups.push_back(containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))));
         return slot;
     }
 
     CatalogBatch &m_batch;
     const QUrl &m_base;
     std::unordered_map<Bytes, quint32> m_groups; // keys point into the batch text or at defaultGroup
+    std::vector<bool> m_radioGroups;             // per slot: the group's name marks radio stations
+    Bytes m_lastGroup;
+    quint32 m_lastSlot = ~0u;
     Bytes m_name;
     Bytes m_group = defaultGroup;
     Bytes m_logo;
@@ -349,10 +388,25 @@ private:
 };
 
 // The text without byte-order marks, wherever they stand (no copy when there is none).
+qsizetype findByteOrderMark(const QByteArray &utf8, qsizetype from)
+{
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    for (const char *at = begin + from; at < end;) {
+        const char *lead = findByte(at, end, '\xEF');
+        if (!lead)
+            return -1;
+        if (end - lead >= 3 && lead[1] == '\xBB' && lead[2] == '\xBF')
+            return lead - begin;
+        at = lead + 1;
+    }
+    return -1;
+}
+
 QByteArray withoutByteOrderMarks(const QByteArray &utf8)
 {
     static constexpr QByteArrayView mark("\xEF\xBB\xBF");
-    qsizetype found = utf8.indexOf(mark);
+    qsizetype found = findByteOrderMark(utf8, 0);
     if (found < 0)
         return utf8;
     QByteArray cleaned;
@@ -361,7 +415,7 @@ QByteArray withoutByteOrderMarks(const QByteArray &utf8)
     while (found >= 0) {
         cleaned.append(utf8.constData() + from, found - from);
         from = found + mark.size();
-        found = utf8.indexOf(mark, from);
+        found = findByteOrderMark(utf8, from);
     }
     cleaned.append(utf8.constData() + from, utf8.size() - from);
     return cleaned;

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <array>
+
 namespace {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
@@ -49,23 +51,17 @@ QString pathSegment(ItemKind kind)
 }
 
 // Characters QUrl writes back as they are in a path or query.
-bool isPlainUrlChar(unsigned char c)
-{
-    if (isAsciiAlnum(c))
-        return true;
-    switch (c) {
-    case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=': case ':': case '@': case '/': case '?':
-        return true;
-    default:
-        return false;
-    }
-}
+constexpr auto plainUrlChars = [] {
+    std::array<bool, 256> table {};
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = table[c - 32] = true;
+    for (const char c : std::string_view("-._~!$&'()*+,;=:@/?"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 
-bool isDotSegment(std::string_view segment)
-{
-    return segment == "." || segment == "..";
-}
 
 // A dotted quad in its canonical decimal form.
 bool isCanonicalIpv4(std::string_view host)
@@ -147,24 +143,20 @@ bool isCanonicalStreamUrl(std::string_view url, std::string_view *path)
         return false;
 
     const size_t pathStart = i;
-    size_t pathEnd = url.size();
-    size_t segmentStart = i + 1;
     for (; i < url.size(); ++i) {
-        const auto c = static_cast<unsigned char>(url[i]);
-        if (!isPlainUrlChar(c))
+        if (!plainUrlChars[static_cast<unsigned char>(url[i])])
             return false;
-        if (pathEnd == url.size()) {
-            if (c == '/' || c == '?') {
-                if (i > pathStart && isDotSegment(url.substr(segmentStart, i - segmentStart)))
-                    return false;
-                segmentStart = i + 1;
-            }
-            if (c == '?')
-                pathEnd = i;
-        }
     }
-    if (pathEnd == url.size() && pathEnd > pathStart && isDotSegment(url.substr(segmentStart)))
-        return false;
+    const size_t query = url.find('?', pathStart);
+    const size_t pathEnd = query == std::string_view::npos ? url.size() : query;
+    // Dot segments ("/./", "/../", a final "/." or "/..") are removed by QUrl.
+    for (size_t dot = url.find("/.", pathStart); dot < pathEnd; dot = url.find("/.", dot + 1)) {
+        size_t after = dot + 2;
+        if (after < pathEnd && url[after] == '.')
+            ++after;
+        if (after == pathEnd || url[after] == '/')
+            return false;
+    }
     if (path)
         *path = url.substr(pathStart, pathEnd - pathStart);
     return true;
@@ -240,24 +232,6 @@ QStringList hostList(const PlaylistEntry &entry)
         }
     }
     return hosts;
-}
-
-QString hostOrigin(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
-        return {};
-    const QString host = url.host(QUrl::FullyEncoded);
-    QString origin = scheme % u"://" % (host.contains(u':') ? u'[' % host % u']' : host);
-    const int port = url.port();
-    if (port >= 0 && port != (scheme == u"http" ? 80 : 443))
-        origin += u':' % QString::number(port);
-    return origin;
-}
-
-QString hostOrigin(const QString &url)
-{
-    return hostOrigin(QUrl(url));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "catalog/TextDecoding.h"
 
+#include <QStringDecoder>
+
 #include <simdjson.h>
 
 bool isValidUtf8(QByteArrayView bytes)
@@ -9,8 +11,11 @@ bool isValidUtf8(QByteArrayView bytes)
 
 QString decodeBodyText(const QByteArray &bytes)
 {
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    if (isValidUtf8(bytes)) {
+        // QString::fromUtf8 drops a leading byte-order mark; the text keeps it.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
+    }
     return QString::fromLatin1(bytes);
 }
 

@@ -267,11 +267,11 @@ std::string_view keyOf(ondemand::field &field)
 
 void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraft &draft, bool series)
 {
-    StreamListDraft::Row draftRow;
-    CatalogRow &row = draftRow.row;
+    CatalogRow row;
     row.streamId = nullText;
     row.flags = CatalogRow::Untitled | CatalogRow::DefaultExtension;
-    draftRow.categoryId = nullText;
+    TextSpan categoryId = nullText;
+    bool radioStreamType = false;
     for (auto member : object) {
         ondemand::field field;
         check(std::move(member).get(field));
@@ -293,10 +293,10 @@ void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraf
             row.logo = text.null ? TextSpan() : text.span;
             break;
         case Member::CategoryId:
-            draftRow.categoryId = text.span;
+            categoryId = text.span;
             break;
         case Member::DirectSource:
-            draftRow.directSource = text.null ? TextSpan() : text.span;
+            row.url = text.null ? TextSpan() : text.span;
             break;
         case Member::Extension:
             row.extension = text.null ? TextSpan() : text.span;
@@ -307,7 +307,7 @@ void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraf
             row.epg = text.null ? TextSpan() : text.span;
             break;
         case Member::StreamType:
-            draftRow.radioStreamType = !text.null && text.span.length == 5
+            radioStreamType = !text.null && text.span.length == 5
                 && std::memcmp((text.span.offset & TextSpan::SideBit ? draft.side.constData() + (text.span.offset & ~TextSpan::SideBit)
                                                                      : draft.text.constData() + text.span.offset),
                                "radio", 5) == 0;
@@ -316,7 +316,9 @@ void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraf
             break;
         }
     }
-    draft.rows.push_back(draftRow);
+    draft.rows.push_back(row);
+    draft.categoryIds.push_back(categoryId);
+    draft.radioStreamTypes.push_back(radioStreamType);
 }
 
 } // namespace
@@ -349,12 +351,19 @@ CategoryTable CategoryTable::fromAnswer(const QJsonValue &answer)
 StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind)
 {
     StreamListDraft draft;
-    utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    // The reader needs readable spare bytes after the text; a body read in pieces usually has them.
+    if (utf8.capacity() - utf8.size() < qsizetype(simdjson::SIMDJSON_PADDING))
+        utf8.reserve(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     draft.text = utf8;
     draft.side = QByteArrayLiteral("null");
-    draft.rows.reserve(size_t(utf8.size() / 300));
+    const size_t expected = size_t(utf8.size() / 400);
+    draft.rows.reserve(expected);
+    draft.categoryIds.reserve(expected);
+    draft.radioStreamTypes.reserve(expected);
 
-    ondemand::parser parser;
+    // One reader per worker thread, kept between loads: its buffers are the size of the largest
+    // answer, and fresh memory costs more than the parsing itself.
+    thread_local ondemand::parser parser;
     ondemand::document document;
     check(parser.iterate(draft.text.constData(), size_t(draft.text.size()), size_t(draft.text.capacity()))
               .get(document));
@@ -414,7 +423,7 @@ StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind)
     return draft;
 }
 
-QList<CatalogItem> buildXtreamItems(const StreamListDraft &draft, const CategoryTable &categories, ItemKind kind,
+QList<CatalogItem> buildXtreamItems(StreamListDraft draft, const CategoryTable &categories, ItemKind kind,
                                     const PlaylistEntry &entry)
 {
     if (!draft.isArray)
@@ -424,8 +433,8 @@ QList<CatalogItem> buildXtreamItems(const StreamListDraft &draft, const Category
 
     CatalogBatchPointer batch(new CatalogBatch);
     batch->source = CatalogBatch::Source::Xtream;
-    batch->text = draft.text;
-    batch->side = draft.side;
+    batch->text = std::move(draft.text);
+    batch->side = std::move(draft.side);
     batch->entry = entry;
     batch->entryId = jsonText(entry.value(QLatin1String("id")));
     batch->streamUrlPrefix = streamUrlPrefix(entry, kind);
@@ -433,33 +442,40 @@ QList<CatalogItem> buildXtreamItems(const StreamListDraft &draft, const Category
     const auto unknownCategory = quint32(batch->categories.size());
     batch->categories.push_back({ QStringLiteral("Geral"), qint64(categories.categories.size()) });
 
+    // The rows are finished in place: the kept ones move to the front.
+    std::vector<CatalogRow> &rows = draft.rows;
     const bool splitRadio = kind == ItemKind::Live || kind == ItemKind::Radio;
-    batch->rows.reserve(draft.rows.size());
-    for (const StreamListDraft::Row &draftRow : draft.rows) {
-        const QByteArrayView categoryId = batch->view(draftRow.categoryId);
+    size_t kept = 0;
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const QByteArrayView categoryId = batch->view(draft.categoryIds[index]);
         const auto found = categories.slotById.find(std::string_view(categoryId.data(), size_t(categoryId.size())));
         const quint32 slot = found == categories.slotById.end() ? unknownCategory : found->second;
         if (splitRadio) {
-            const bool radio = (slot != unknownCategory && categories.radio[slot]) || draftRow.radioStreamType;
+            const bool radio = (slot != unknownCategory && categories.radio[slot]) || draft.radioStreamTypes[index];
             if (radio != (kind == ItemKind::Radio))
                 continue;
         }
-        CatalogRow row = draftRow.row;
+        CatalogRow row = rows[index];
         row.kind = kind;
         row.category = slot;
+        const TextSpan directSource = row.url;
+        row.url = TextSpan();
         row.flags |= CatalogRow::GeneratedUrl;
-        if (!draftRow.directSource.isEmpty()) {
-            const QByteArrayView source = batch->view(draftRow.directSource);
+        if (!directSource.isEmpty()) {
+            const QByteArrayView source = batch->view(directSource);
             if (isCanonicalStreamUrl(std::string_view(source.data(), size_t(source.size())))) {
-                row.url = draftRow.directSource;
+                row.url = directSource;
                 row.flags &= ~CatalogRow::GeneratedUrl;
             } else if (const auto accepted = validDirectSourceText(QString::fromUtf8(source))) {
                 row.url = batch->addSide(*accepted);
                 row.flags &= ~CatalogRow::GeneratedUrl;
             }
         }
-        batch->rows.push_back(row);
+        rows[kept++] = row;
     }
-    batch->rows.shrink_to_fit();
+    rows.resize(kept);
+    if (rows.capacity() > kept + kept / 4)
+        rows.shrink_to_fit();
+    batch->rows = std::move(rows);
     return itemsOfBatch(batch);
 }

@@ -33,16 +33,13 @@ struct CategoryTable
 // need located in the text (or copied to the side buffer when they had to be rewritten).
 struct StreamListDraft
 {
-    struct Row
-    {
-        CatalogRow row;           // title, logo, epg, streamId, extension and their flags
-        TextSpan categoryId;      // text form of "category_id"
-        TextSpan directSource;    // text form of "direct_source", empty when missing or null
-        bool radioStreamType = false;
-    };
     QByteArray text; // the answer, padded for the JSON reader
     QByteArray side;
-    std::vector<Row> rows;
+    // Title, logo, epg, stream id, extension and their flags; `url` holds the text form of
+    // "direct_source" until the items are built.
+    std::vector<CatalogRow> rows;
+    std::vector<TextSpan> categoryIds;   // text form of each row's "category_id"
+    std::vector<bool> radioStreamTypes;  // "stream_type" is exactly "radio"
     bool isArray = false;
     bool allObjects = true;
 };
@@ -54,5 +51,5 @@ StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind);
 // The items of one Xtream load, in the order of the answer: for "live" the streams that are not
 // radio stations, for "radio" those that are, for "vod" and "series" all. Throws Failure when the
 // answer is not an array or holds an element that is not an object.
-QList<CatalogItem> buildXtreamItems(const StreamListDraft &draft, const CategoryTable &categories, ItemKind kind,
+QList<CatalogItem> buildXtreamItems(StreamListDraft draft, const CategoryTable &categories, ItemKind kind,
                                     const PlaylistEntry &entry);

@@ -11,6 +11,7 @@ list(APPEND ORVO_CORE_SOURCES
   catalog/RadioRule.cpp catalog/RadioRule.h
   catalog/StreamAddress.cpp catalog/StreamAddress.h
   catalog/TextDecoding.cpp catalog/TextDecoding.h
+  catalog/TitleSearch.cpp catalog/TitleSearch.h
   catalog/XtreamCatalog.cpp catalog/XtreamCatalog.h)
 
 # The JSON reader picks its instruction set when it is compiled: give the files that read large

@@ -46,7 +46,11 @@ QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntr
     // The body moves to the thread pool without a copy: the document is parsed in place.
     auto body = std::make_shared<QByteArray>(std::move(response.body));
     const qint64 maxInflated = limits.maxInflatedBytes;
-    co_return co_await runOffLoop([body, maxInflated] {
+    // The work is made outside the co_await expression: g++ 12 destroys the temporaries of
+    // `co_return co_await runOffLoop(closure)` twice, which corrupted the heap.
+    auto reading = runOffLoop([body, maxInflated] {
         return readGuideBody(std::move(*body), QDateTime::currentDateTimeUtc(), maxInflated);
     });
+    GuideProgrammeList programmes = co_await std::move(reading);
+    co_return programmes;
 }

@@ -22,7 +22,7 @@ QStringList channelGuideLines(const GuideProgrammeList &guide, const CatalogItem
 QCoro::Task<QStringList> nowNextLines(CatalogService &service, CatalogItem item)
 {
     const std::optional<PlaylistEntry> playlist = item.playlist();
-    if (!playlist || item.kind() != u"live")
+    if (!playlist || item.kind() != QLatin1String("live"))
         co_return QStringList();
     if (playlist->value(QLatin1String("type")) == QJsonValue(QStringLiteral("xtream")))
         co_return co_await shortEpgLines(service, item);

@@ -38,13 +38,16 @@ QString timeText(const QJsonObject &listing, QLatin1String timestampKey, QLatin1
 QString decodedTitle(const QJsonValue &value)
 {
     const QString text = jsonText(value);
+    // Base64 is ASCII in groups of four (padding included); anything else is the title itself.
+    if (text.size() % 4 != 0)
+        return text;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text;
+    }
     const QByteArray::FromBase64Result bytes
         = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    // Base64 is ASCII: a text with other characters is not Base64 (toLatin1 would blur them).
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (!ascii || !bytes)
+    if (!bytes)
         return text;
     return decodeUtf8Strict(*bytes).value_or(text);
 }
@@ -75,15 +78,15 @@ QCoro::Task<QStringList> shortEpgLines(CatalogService &service, CatalogItem item
 {
     std::optional<PlaylistEntry> playlist = item.playlist();
     if (!playlist || playlist->value(QLatin1String("type")) != QJsonValue(QStringLiteral("xtream"))
-        || item.kind() != u"live")
+        || item.kind() != QLatin1String("live"))
         co_return QStringList();
 
     PlaylistEntry entry = *playlist;
     const QString hostBefore = jsonText(entry.value(QLatin1String("host")));
-    const QJsonValue answer = co_await service.xtreamRequest(
-        entry, QStringLiteral("get_short_epg"),
-        { { QStringLiteral("stream_id"), jsonText(entry.value(QLatin1String("_streamId"))) },
-          { QStringLiteral("limit"), QStringLiteral("12") } });
+    QueryParameters parameters;
+    parameters.append({ QStringLiteral("stream_id"), jsonText(entry.value(QLatin1String("_streamId"))) });
+    parameters.append({ QStringLiteral("limit"), QStringLiteral("12") });
+    const QJsonValue answer = co_await service.xtreamRequest(entry, QStringLiteral("get_short_epg"), parameters);
     const QString hostAfter = jsonText(entry.value(QLatin1String("host")));
     if (hostAfter != hostBefore)
         item.recordHost(hostAfter);

@@ -160,9 +160,9 @@ private Q_SLOTS:
 
     void loadsTheAddressInThePlaylistHeader()
     {
-        const QString first = m_server->url(u"/first.xml"_qs).toString();
-        const QString second = m_server->url(u"/second.xml"_qs).toString();
-        m_server->answer(u"/list.m3u"_qs, Answer::text(("#EXTM3U URL-TVG=\"" + first + "," + second + "\"\n#EXTINF:-1,A\nhttp://s/1\n").toUtf8()));
+        const QByteArray first = m_server->url(u"/first.xml"_qs).toEncoded();
+        const QByteArray second = m_server->url(u"/second.xml"_qs).toEncoded();
+        m_server->answer(u"/list.m3u"_qs, Answer::text("#EXTM3U URL-TVG=\"" + first + "," + second + "\"\n#EXTINF:-1,A\nhttp://s/1\n"));
         m_server->answer(u"/first.xml"_qs, Answer::text(currentGuide("Primeiro")));
         m_server->answer(u"/second.xml"_qs, Answer::text(currentGuide("Segundo")));
         const auto outcome = load({ { u"type"_qs, u"m3u"_qs }, { u"url"_qs, m_server->url(u"/list.m3u"_qs).toString() }, { u"epgUrl"_qs, QString() } });

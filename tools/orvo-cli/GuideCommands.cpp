@@ -1,12 +1,16 @@
-// Guide commands: read an XMLTV file as a download would be read, and read one time stamp.
+// Guide commands: read an XMLTV file as a download would be read, read one time stamp, and load
+// a playlist's guide over the network.
 #include "CliCommand.h"
 
+#include "catalog/CatalogService.h"
 #include "guide/GuideBody.h"
 #include "guide/XmltvTime.h"
 #include "net/Failure.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -26,6 +30,14 @@ QJsonObject programmeJson(const GuideProgramme &programme)
         { QStringLiteral("start"), utcText(programme.start()) },
         { QStringLiteral("stop"), utcText(programme.stop()) },
     };
+}
+
+QJsonArray programmesJson(const GuideProgrammeList &programmes)
+{
+    QJsonArray list;
+    for (const GuideProgramme &programme : programmes)
+        list.append(programmeJson(programme));
+    return list;
 }
 
 // An instant in ISO form; without an offset it is UTC.
@@ -78,10 +90,59 @@ int xmltvCommand(const QStringList &arguments)
         printJson(QJsonObject { { QStringLiteral("count"), programmes.size() } });
         return 0;
     }
-    QJsonArray list;
-    for (const GuideProgramme &programme : programmes)
-        list.append(programmeJson(programme));
-    printJson(list);
+    printJson(programmesJson(programmes));
+    return 0;
+}
+
+QCoro::Task<> loadInto(CatalogService &service, PlaylistEntry entry, GuideProgrammeList &programmes,
+                       QString &failure, QEventLoop &loop)
+{
+    try {
+        programmes = co_await service.loadGuide(std::move(entry));
+    } catch (const Failure &error) {
+        failure = error.text();
+    }
+    loop.quit();
+}
+
+int guideCommand(const QStringList &arguments)
+{
+    QString path;
+    QString channel;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == u"--channel" && i + 1 < arguments.size())
+            channel = arguments.at(++i);
+        else if (path.isEmpty() && !arguments.at(i).startsWith(u"--"))
+            path = arguments.at(i);
+        else
+            return usageError(QStringLiteral("unexpected argument ") + arguments.at(i));
+    }
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return usageError(QStringLiteral("guide needs a readable playlist entry (JSON object)"));
+    const QJsonDocument entry = QJsonDocument::fromJson(file.readAll());
+    if (!entry.isObject())
+        return usageError(QStringLiteral("the playlist entry must be a JSON object"));
+
+    CatalogService service;
+    GuideProgrammeList programmes;
+    QString failure;
+    QEventLoop loop;
+    QCoro::Task<> task = loadInto(service, entry.object(), programmes, failure, loop);
+    if (!task.isReady())
+        loop.exec();
+    service.close();
+    if (!failure.isEmpty())
+        return printError(failure);
+    if (!channel.isEmpty()) {
+        GuideProgrammeList ofChannel;
+        for (const GuideProgramme &programme : programmes) {
+            if (programme.channelId() == channel || programme.channelName().compare(channel, Qt::CaseInsensitive) == 0)
+                ofChannel.append(programme);
+        }
+        programmes = ofChannel;
+    }
+    printJson(programmesJson(programmes));
     return 0;
 }
 
@@ -98,6 +159,8 @@ const bool registered = registerCliCommands({
     { "xmltv", "FILE [--now ISO] [--count]   programmes of the coming 24 hours of a plain or gzip XMLTV file",
       xmltvCommand },
     { "xmltv-time", "TEXT   an XMLTV time stamp as UTC, or null", xmltvTimeCommand },
+    { "guide", "E.json [--channel NAME]   the guide of a playlist entry for the coming 24 hours, over the network",
+      guideCommand },
 });
 
 } // namespace

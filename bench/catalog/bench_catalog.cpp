@@ -1,0 +1,179 @@
+// Catalogue loading on generated data (bench/catalog/generate.py): a 40 MiB M3U playlist of
+// 160,000 entries, an Xtream live stream list of 100,000 objects, and the search over its titles.
+#include "catalog/M3uParser.h"
+#include "catalog/TextDecoding.h"
+#include "catalog/TitleSearch.h"
+#include "catalog/XtreamCatalog.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+QByteArray readData(const char *name)
+{
+    QFile file(QStringLiteral(CATALOG_BENCH_DATA "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s: run the generator (cmake --build build --target bench)", name);
+    return file.readAll();
+}
+
+const QByteArray &playlistText()
+{
+    static const QByteArray text = readData("playlist.m3u");
+    return text;
+}
+
+// As the transport hands a body over: read in pieces into a growing buffer, so it has spare
+// capacity (which the JSON reader needs after the text; a body without it is copied once).
+const QByteArray &streamsText()
+{
+    static const QByteArray text = [] {
+        QByteArray body = readData("streams.json");
+        body.reserve(body.size() + 4096);
+        return body;
+    }();
+    return text;
+}
+
+const QByteArray &categoriesText()
+{
+    static const QByteArray text = readData("categories.json");
+    return text;
+}
+
+const QUrl playlistBase(QStringLiteral("http://lists.example.com/get.php?type=m3u_plus"));
+
+PlaylistEntry account()
+{
+    return PlaylistEntry { { QStringLiteral("id"), QStringLiteral("p1") },
+                           { QStringLiteral("type"), QStringLiteral("xtream") },
+                           { QStringLiteral("host"), QStringLiteral("http://line.provider.example.com:8080") },
+                           { QStringLiteral("username"), QStringLiteral("user") },
+                           { QStringLiteral("password"), QStringLiteral("pass") } };
+}
+
+QList<CatalogItem> parsePlaylist()
+{
+    return parseM3uUtf8(bodyAsUtf8(playlistText()), playlistBase);
+}
+
+QList<CatalogItem> buildLiveItems()
+{
+    const CategoryTable categories = CategoryTable::fromAnswer(QJsonDocument::fromJson(categoriesText()).array());
+    return buildXtreamItems(scanStreamList(bodyAsUtf8(streamsText()), ItemKind::Live), categories, ItemKind::Live,
+                            account());
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
+
+// The first parse in this process: fresh memory, nothing warmed up.
+void M3uFirstLoad(benchmark::State &state)
+{
+    playlistText();
+    for (auto _ : state) {
+        const QList<CatalogItem> items = parsePlaylist();
+        benchmark::DoNotOptimize(items.size());
+        state.counters["items"] = double(items.size());
+    }
+}
+
+void M3uParse(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QList<CatalogItem> items = parsePlaylist();
+        benchmark::DoNotOptimize(items.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
+}
+
+void XtreamLiveItems(benchmark::State &state)
+{
+    streamsText();
+    size_t count = 0;
+    for (auto _ : state) {
+        const QList<CatalogItem> items = buildLiveItems();
+        count = size_t(items.size());
+        benchmark::DoNotOptimize(items.size());
+    }
+    state.counters["items"] = double(count);
+    state.SetBytesProcessed(int64_t(state.iterations()) * streamsText().size());
+}
+
+// Heap held by the items beyond the shared text: rows, side buffer, tables and the item list.
+template<typename Build>
+void heldBytes(benchmark::State &state, const QByteArray &text, Build build)
+{
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        const QList<CatalogItem> items = build();
+        malloc_trim(0);
+        const size_t after = heapInUse();
+        const double shared = double(text.size());
+        // The stream list is copied once to pad it for the JSON reader; that copy is the shared text.
+        const double beyond = double(after - before) - (after - before > size_t(shared) * 3 / 2 ? shared : 0.0);
+        state.counters["items"] = double(items.size());
+        state.counters["bytes_per_item"] = beyond / double(items.size());
+    }
+}
+
+void XtreamLiveMemory(benchmark::State &state)
+{
+    heldBytes(state, streamsText(), buildLiveItems);
+}
+
+void M3uMemory(benchmark::State &state)
+{
+    heldBytes(state, playlistText(), parsePlaylist);
+}
+
+const QList<CatalogItem> &liveItems()
+{
+    static const QList<CatalogItem> items = buildLiveItems();
+    return items;
+}
+
+void TitleSearchBuild(benchmark::State &state)
+{
+    liveItems();
+    for (auto _ : state) {
+        const TitleSearch search(liveItems());
+        benchmark::DoNotOptimize(search.size());
+    }
+}
+
+// One keystroke after another: "s", "sp", ... "sport 12".
+void TitleSearchKeystroke(benchmark::State &state)
+{
+    static const TitleSearch search(liveItems());
+    const QString typed = QStringLiteral("Sport 12");
+    const QString text = typed.left(state.range(0));
+    size_t found = 0;
+    for (auto _ : state) {
+        const QList<qsizetype> matches = search.matches(text);
+        found = size_t(matches.size());
+        benchmark::DoNotOptimize(matches.size());
+    }
+    state.counters["matches"] = double(found);
+}
+
+} // namespace
+
+BENCHMARK(M3uFirstLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(M3uParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(M3uMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(XtreamLiveItems)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(XtreamLiveMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TitleSearchBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(TitleSearchKeystroke)->DenseRange(1, 8, 1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "catalog/PlaylistEntry.h"
+#include "guide/GuideProgramme.h"
+#include "guide/GuideProgrammeModel.h"
+#include "guide/GuideSearchIndex.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqml.h>
+
+#include <QCoroTask>
+
+#include <memory>
+
+class CatalogService;
+
+// The programme guide of one playlist for the coming 24 hours: a searchable list with the
+// programmes on the air marked, and a dialog with a programme's description. It loads when it
+// starts (once the view has set its playlist) and when the viewer asks for a refresh; it keeps
+// nothing between openings.
+class GuideScreen : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QJsonObject playlist READ playlist WRITE setPlaylist NOTIFY playlistChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
+    Q_PROPERTY(GuideProgrammeModel *programmes READ programmes CONSTANT)
+    Q_PROPERTY(bool programmeOpen READ isProgrammeOpen NOTIFY programmeChanged)
+    Q_PROPERTY(QString programmeTitle READ programmeTitle NOTIFY programmeChanged)
+    Q_PROPERTY(QString programmeText READ programmeText NOTIFY programmeChanged)
+
+public:
+    // What fills the area below the search field.
+    enum class Content { Loading, Error, Empty, List };
+    Q_ENUM(Content)
+
+    static constexpr auto unavailableText =
+        "O guia do fornecedor não está disponível neste momento. Tenta atualizar a lista.";
+    static constexpr auto emptyText = "Sem programação disponível neste período.";
+
+    explicit GuideScreen(QObject *parent = nullptr);
+    ~GuideScreen() override;
+
+    PlaylistEntry playlist() const { return m_playlist; }
+    void setPlaylist(const PlaylistEntry &playlist); // before the start; later changes are ignored
+    bool isLoading() const { return m_loading; }
+    QString errorText() const { return m_errorText; }
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    Content content() const;
+    GuideProgrammeModel *programmes() { return &m_model; }
+
+    // The source of the current time for the on-the-air marks (UTC); the system clock by default.
+    void setClock(GuideProgrammeModel::Clock clock) { m_model.setClock(std::move(clock)); }
+
+    // Starts a load ("Atualizar EPG"). A load already running is left to finish with its own result.
+    Q_INVOKABLE void reload();
+    // The load itself, for callers that wait for it.
+    QCoro::Task<void> load();
+
+    // The programme dialog of a shown row.
+    Q_INVOKABLE void openProgramme(int row);
+    Q_INVOKABLE void closeProgramme();
+    bool isProgrammeOpen() const { return m_programmeOpen; }
+    QString programmeTitle() const { return m_programmeTitle; }
+    QString programmeText() const { return m_programmeText; }
+
+    // The dialog's text: channel, start and end times, and the description after a blank line.
+    static QString programmeDetails(const GuideProgramme &programme);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void playlistChanged();
+    void loadingChanged();
+    void errorTextChanged();
+    void queryChanged();
+    void contentChanged();
+    void programmeChanged();
+
+private:
+    void setLoading(bool loading);
+    void setErrorText(const QString &text);
+    void showMatches();
+    void updateContent();
+
+    PlaylistEntry m_playlist;
+    bool m_started = false;
+    // Shared with the loads in flight, which keep it alive until they end.
+    std::shared_ptr<CatalogService> m_service;
+    GuideProgrammeList m_programmeList;
+    GuideSearchIndex m_index;
+    GuideProgrammeModel m_model;
+    bool m_loading = true;
+    QString m_errorText;
+    QString m_query;
+    Content m_content = Content::Loading;
+    bool m_programmeOpen = false;
+    QString m_programmeTitle;
+    QString m_programmeText;
+};

@@ -1,0 +1,260 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvo
+
+// The guide of one playlist for the coming 24 hours. Escape goes back.
+Page {
+    id: view
+
+    required property var playlist
+    readonly property GuideScreen screen: guide
+
+    // Asked for when the view is not on a StackView (which it pops itself otherwise).
+    signal backRequested()
+
+    function goBack() {
+        if (view.StackView.view)
+            view.StackView.view.pop();
+        else
+            view.backRequested();
+    }
+
+    objectName: "guideScreenView"
+    focus: true
+    Material.elevation: 0
+    background: Rectangle { color: Theme.background }
+    Keys.onEscapePressed: view.goBack()
+    Keys.onBackPressed: view.goBack()
+
+    GuideScreen {
+        id: guide
+        playlist: view.playlist
+    }
+
+    header: ToolBar {
+        Material.elevation: 0
+        Material.background: Theme.background
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+
+            Label {
+                objectName: "guideTitle"
+                Layout.fillWidth: true
+                text: "Guia TV · próximas 24 horas"
+                font.pixelSize: 20
+                elide: Text.ElideRight
+            }
+            ToolButton {
+                objectName: "refreshButton"
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: "Atualizar EPG"
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: "Atualizar EPG"
+                contentItem: Item {
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    VectorIcon {
+                        anchors.centerIn: parent
+                        name: "sync"
+                        color: Material.foreground
+                    }
+                }
+                onClicked: guide.reload()
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TextField {
+            id: searchField
+            objectName: "searchField"
+            Layout.fillWidth: true
+            Layout.margins: 20
+            focus: true
+            placeholderText: "Pesquisar canal ou programa"
+            leftPadding: 44
+            inputMethodHints: Qt.ImhNoPredictiveText
+            onTextChanged: guide.query = text
+            Keys.onDownPressed: programmeList.forceActiveFocus()
+
+            VectorIcon {
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                name: "search"
+                size: 20
+                color: Material.hintTextColor
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "guideLoading"
+                anchors.centerIn: parent
+                running: visible
+                visible: guide.content === GuideScreen.Loading
+            }
+
+            Label {
+                objectName: "guideError"
+                anchors.fill: parent
+                anchors.margins: 24
+                visible: guide.content === GuideScreen.Error
+                text: guide.errorText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+
+            Label {
+                objectName: "guideEmpty"
+                anchors.centerIn: parent
+                visible: guide.content === GuideScreen.Empty
+                text: "Sem programação disponível neste período."
+            }
+
+            ListView {
+                id: programmeList
+                objectName: "programmeList"
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                visible: guide.content === GuideScreen.List
+                clip: true
+                spacing: 5
+                model: guide.programmes
+                reuseItems: true
+                keyNavigationEnabled: true
+                highlightFollowsCurrentItem: true
+                activeFocusOnTab: true
+                ScrollBar.vertical: ScrollBar {}
+                Keys.onReturnPressed: guide.openProgramme(currentIndex)
+                Keys.onEnterPressed: guide.openProgramme(currentIndex)
+                Keys.onUpPressed: event => {
+                    if (currentIndex <= 0)
+                        searchField.forceActiveFocus();
+                    else
+                        event.accepted = false;
+                }
+
+                delegate: ItemDelegate {
+                    id: card
+
+                    required property int index
+                    required property string heading
+                    required property string times
+                    required property bool onAir
+
+                    width: ListView.view.width
+                    focusPolicy: Qt.NoFocus
+                    topPadding: 12
+                    bottomPadding: 12
+                    leftPadding: 16
+                    rightPadding: 16
+                    Material.elevation: 0
+                    onClicked: {
+                        programmeList.currentIndex = card.index;
+                        guide.openProgramme(card.index);
+                    }
+
+                    background: Rectangle {
+                        color: Theme.surface
+                        radius: Theme.radius
+                        border.width: 2
+                        border.color: card.ListView.isCurrentItem && programmeList.activeFocus
+                                      ? Theme.accent : "transparent"
+                    }
+
+                    contentItem: RowLayout {
+                        spacing: 16
+
+                        VectorIcon {
+                            objectName: card.onAir ? "onAirIcon" : "clockIcon"
+                            name: card.onAir ? "play" : "clock"
+                            color: card.onAir ? Theme.accent : Material.secondaryTextColor
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+
+                            Label {
+                                Layout.fillWidth: true
+                                text: card.heading
+                                font.pixelSize: 16
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: card.times
+                                color: Material.secondaryTextColor
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: programmeDialog
+        objectName: "programmeDialog"
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(view.width - 48, 560)
+        height: Math.min(implicitHeight, view.height - 48)
+        modal: true
+        focus: true
+        title: guide.programmeTitle
+        Material.elevation: 0
+        background: Rectangle { color: Theme.surface; radius: Theme.radius }
+        onClosed: {
+            guide.closeProgramme();
+            programmeList.forceActiveFocus();
+        }
+
+        contentItem: ScrollView {
+            clip: true
+            Label {
+                objectName: "programmeText"
+                width: programmeDialog.availableWidth
+                text: guide.programmeText
+                wrapMode: Text.Wrap
+            }
+        }
+
+        footer: DialogButtonBox {
+            Material.background: "transparent"
+            Button {
+                objectName: "closeProgrammeButton"
+                text: "Fechar"
+                flat: true
+                Material.elevation: 0
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+    }
+
+    Connections {
+        target: guide
+        function onProgrammeChanged() {
+            if (guide.programmeOpen)
+                programmeDialog.open();
+            else
+                programmeDialog.close();
+        }
+    }
+}

@@ -1,0 +1,134 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvo
+
+// The episodes of a series. The first entry has the focus; Enter plays the focused one; Escape
+// closes the screen.
+Page {
+    id: view
+
+    required property EpisodeListScreen screen
+
+    objectName: "episodeListView"
+    focus: true
+    Material.elevation: 0
+    background: Rectangle { color: Theme.background }
+    Keys.onEscapePressed: view.screen.close()
+    Keys.onBackPressed: view.screen.close()
+    Component.onCompleted: episodeList.forceActiveFocus()
+    StackView.onActivated: episodeList.forceActiveFocus()
+
+    header: ToolBar {
+        Material.elevation: 0
+        Material.background: Theme.background
+
+        Label {
+            objectName: "seriesTitle"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            verticalAlignment: Text.AlignVCenter
+            text: view.screen.seriesTitle
+            font.pixelSize: 20
+            elide: Text.ElideRight
+        }
+    }
+
+    ColumnLayout {
+        objectName: "noEpisodes"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        visible: view.screen.empty
+        spacing: 12
+
+        VectorIcon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "videoLibrary"
+            size: 56
+            color: Material.secondaryTextColor
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "Sem episódios"
+            font.pixelSize: 20
+            font.bold: true
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "O fornecedor ainda não disponibilizou episódios."
+            color: Material.secondaryTextColor
+        }
+    }
+
+    ListView {
+        id: episodeList
+        objectName: "episodeList"
+        anchors.fill: parent
+        anchors.margins: 20
+        visible: !view.screen.empty
+        clip: true
+        model: view.screen.episodes
+        currentIndex: 0
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        ScrollBar.vertical: ScrollBar {}
+        Keys.onReturnPressed: view.screen.activate(currentIndex)
+        Keys.onEnterPressed: view.screen.activate(currentIndex)
+
+        delegate: ItemDelegate {
+            id: entry
+
+            required property int index
+            required property string title
+
+            width: ListView.view.width
+            focusPolicy: Qt.NoFocus
+            leftPadding: 16
+            rightPadding: 16
+            Material.elevation: 0
+            onClicked: {
+                episodeList.currentIndex = entry.index;
+                view.screen.activate(entry.index);
+            }
+
+            background: Rectangle {
+                color: entry.ListView.isCurrentItem && episodeList.activeFocus
+                       ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14) : "transparent"
+                radius: 6
+                border.width: entry.ListView.isCurrentItem && episodeList.activeFocus ? 2 : 0
+                border.color: Theme.accent
+
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 1
+                    visible: entry.index < episodeList.count - 1
+                    color: Qt.rgba(1, 1, 1, 0.12)
+                }
+            }
+
+            contentItem: RowLayout {
+                spacing: 16
+
+                VectorIcon {
+                    name: "playCircle"
+                    color: Theme.accent
+                    size: 28
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: entry.title
+                    font.pixelSize: 16
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+}
