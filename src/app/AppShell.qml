@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvo
+import "../library"
 
 // Shows the waiting indicator until the controller is ready, then the home screen.
 Item {

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../promo"
 
 // The library screen: app bar, promotion, playlist and section choice, categories, search with
 // its filter menu, and the content area. State and decisions live in `HomeScreen`.
@@ -40,12 +41,15 @@ FocusScope {
         property bool selected: false
         property string iconName
 
-        flat: !selected
-        highlighted: selected
         checkable: false
         Material.elevation: 0
-        Material.foreground: selected ? Theme.background : "white"
-        Material.background: selected ? Theme.accent : "#1C2A3C"
+        background: Rectangle {
+            implicitHeight: 36
+            radius: height / 2
+            color: chip.selected ? Theme.accent : "#1C2A3C"
+            border.width: chip.visualFocus ? 2 : 0
+            border.color: "white"
+        }
         topInset: 4
         bottomInset: 4
         leftPadding: 14
@@ -80,11 +84,16 @@ FocusScope {
         property string tip
 
         Material.elevation: 0
-        contentItem: IconGlyph {
-            implicitWidth: 22
-            implicitHeight: 22
-            name: barButton.iconName
-            color: "white"
+        implicitWidth: 44
+        implicitHeight: 44
+        contentItem: Item {
+            IconGlyph {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                name: barButton.iconName
+                color: "white"
+            }
         }
         ToolTip.visible: hovered || visualFocus
         ToolTip.delay: 400
@@ -233,19 +242,19 @@ FocusScope {
                 spacing: 8
                 clip: true
                 model: ListModel {
-                    ListElement { key: "live"; label: "TV em direto"; icon: "live" }
-                    ListElement { key: "vod"; label: "Filmes"; icon: "film" }
-                    ListElement { key: "series"; label: "Séries"; icon: "collection" }
-                    ListElement { key: "radio"; label: "Rádio"; icon: "radio" }
+                    ListElement { key: "live"; label: "TV em direto"; glyph: "live" }
+                    ListElement { key: "vod"; label: "Filmes"; glyph: "film" }
+                    ListElement { key: "series"; label: "Séries"; glyph: "collection" }
+                    ListElement { key: "radio"; label: "Rádio"; glyph: "radio" }
                 }
                 delegate: ChoiceChip {
                     required property string key
                     required property string label
-                    required property string icon
+                    required property string glyph
                     objectName: "section-" + key
                     height: 44
                     text: label
-                    iconName: icon
+                    iconName: glyph
                     selected: home.section === key
                     activeFocusOnTab: true
                     onClicked: home.selectSection(key)
@@ -275,12 +284,13 @@ FocusScope {
                     id: categoryEntry
 
                     required property int index
-                    required property string display
-                    readonly property bool selected: home.selectedCategory === display
+                    required property var model
+                    readonly property string name: model.display
+                    readonly property bool selected: home.selectedCategory === name
                     width: sidebar.width
                     highlighted: sidebar.activeFocus && ListView.isCurrentItem
                     contentItem: Label {
-                        text: categoryEntry.display
+                        text: categoryEntry.name
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
@@ -290,7 +300,7 @@ FocusScope {
                     onClicked: {
                         sidebar.currentIndex = index
                         view.dropSearchFocus()
-                        home.chooseCategory(display)
+                        home.chooseCategory(name)
                     }
                 }
                 Keys.onReturnPressed: currentItem && currentItem.clicked()
@@ -392,14 +402,14 @@ FocusScope {
                     clip: true
                     model: home.categories
                     delegate: ChoiceChip {
-                        required property string display
+                        required property var model
                         height: 44
-                        text: display
-                        selected: home.selectedCategory === display
+                        text: model.display
+                        selected: home.selectedCategory === model.display
                         activeFocusOnTab: true
                         onClicked: {
                             view.dropSearchFocus()
-                            home.chooseCategory(display)
+                            home.chooseCategory(model.display)
                         }
                     }
                 }

@@ -3,7 +3,6 @@
 #include "app/AppController.h"
 #include "library/ContentProtection.h"
 
-#include <QCoroSignal>
 
 namespace {
 
@@ -101,7 +100,7 @@ QCoro::Task<bool> ParentalPinDialog::ask(Mode mode)
     Q_EMIT errorTextChanged();
     Q_EMIT busyChanged();
     Q_EMIT openChanged();
-    const bool result = co_await qCoro(this, &ParentalPinDialog::finished);
+    const bool result = co_await m_closing.wait();
     co_return result;
 }
 
@@ -179,6 +178,7 @@ void ParentalPinDialog::close(bool result)
     setBusy(false);
     Q_EMIT openChanged();
     Q_EMIT finished(result);
+    m_closing.resolve(result);
 }
 
 QCoro::Task<bool> requestUnlock(ParentalPinDialog &dialog, AppController &controller)

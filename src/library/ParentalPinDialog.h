@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include "library/DialogResult.h"
+
 #include <functional>
 
 class AppController;
@@ -87,6 +89,7 @@ private:
     QString m_confirmPin;
     QString m_errorText;
     bool m_busy = false;
+    DialogResult<bool> m_closing;
 };
 
 // Answers whether protected content may show: at once when it is unlocked, otherwise after the

@@ -100,6 +100,7 @@ Dialog {
         Button {
             objectName: "pinCancel"
             text: "Cancelar"
+            font.capitalization: Font.MixedCase
             flat: true
             enabled: pinView.dialog ? !pinView.dialog.busy : false
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
@@ -108,9 +109,14 @@ Dialog {
         Button {
             objectName: "pinConfirm"
             text: pinView.dialog ? pinView.dialog.confirmLabel : ""
-            highlighted: true
+            font.capitalization: Font.MixedCase
             Material.elevation: 0
             Material.foreground: Theme.background
+            background: Rectangle {
+                implicitHeight: 40
+                radius: 20
+                color: parent.enabled ? Theme.accent : "#3A4A5C"
+            }
             enabled: pinView.dialog ? !pinView.dialog.busy : false
             onClicked: pinView.dialog.submit()
         }

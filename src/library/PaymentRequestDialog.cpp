@@ -3,7 +3,6 @@
 #include "app/AppController.h"
 #include "library/ExpiryNotice.h"
 
-#include <QCoroSignal>
 
 PaymentRequestDialog::PaymentRequestDialog(AppController *controller, QObject *parent)
     : QObject(parent)
@@ -21,7 +20,7 @@ QCoro::Task<void> PaymentRequestDialog::show(PlaylistEntry entry, qint64 remaini
     m_button = new PaymentRequestButton(m_controller, entry.value(QLatin1String("id")), this);
     m_open = true;
     Q_EMIT openChanged();
-    co_await qCoro(this, &PaymentRequestDialog::closed);
+    co_await m_closing.wait();
 }
 
 void PaymentRequestDialog::close()
@@ -34,4 +33,5 @@ void PaymentRequestDialog::close()
         m_button->deleteLater();
     Q_EMIT openChanged();
     Q_EMIT closed();
+    m_closing.resolve(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/PlaylistEntry.h"
+#include "library/DialogResult.h"
 #include "library/PaymentRequestButton.h"
 
 #include <QObject>
@@ -46,4 +47,5 @@ private:
     QString m_title;
     QString m_text;
     QPointer<PaymentRequestButton> m_button;
+    DialogResult<bool> m_closing;
 };

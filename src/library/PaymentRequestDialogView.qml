@@ -86,9 +86,14 @@ Dialog {
 
             objectName: "paymentUnderstood"
             text: "Entendido"
-            highlighted: true
+            font.capitalization: Font.MixedCase
             Material.elevation: 0
             Material.foreground: Theme.background
+            background: Rectangle {
+                implicitHeight: 40
+                radius: 20
+                color: parent.enabled ? Theme.accent : "#3A4A5C"
+            }
             onClicked: paymentView.close()
         }
     }

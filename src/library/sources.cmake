@@ -1,5 +1,6 @@
 list(APPEND ORVO_CORE_SOURCES
   library/ContentProtection.cpp library/ContentProtection.h
+  library/DialogResult.h
   library/ExpiryNotice.cpp library/ExpiryNotice.h
   library/LibraryIndex.cpp library/LibraryIndex.h
   library/LibraryItemModel.cpp library/LibraryItemModel.h

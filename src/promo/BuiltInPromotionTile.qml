@@ -62,9 +62,14 @@ PromotionCard {
 
     component JoinButton: Button {
         objectName: "joinButton"
-        highlighted: true
         Material.elevation: 0
-        Material.background: Theme.accent
+        background: Rectangle {
+            implicitHeight: 40
+            radius: 20
+            color: Theme.accent
+            border.width: parent && parent.visualFocus ? 2 : 0
+            border.color: "white"
+        }
         contentItem: Row {
             spacing: 8
             IconGlyph {

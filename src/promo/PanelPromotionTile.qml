@@ -64,9 +64,14 @@ PromotionCard {
 
     component Action: Button {
         objectName: "promotionButton"
-        highlighted: true
         Material.elevation: 0
-        Material.background: Theme.accent
+        background: Rectangle {
+            implicitHeight: 40
+            radius: 20
+            color: Theme.accent
+            border.width: parent && parent.visualFocus ? 2 : 0
+            border.color: "white"
+        }
         contentItem: Label {
             text: tile.promotion.button
             horizontalAlignment: Text.AlignHCenter

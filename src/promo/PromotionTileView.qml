@@ -6,14 +6,14 @@ Item {
     id: tileView
 
     required property AppController controller
-    readonly property bool hasContent: promotion.kind !== "none"
+    readonly property bool hasContent: tileState.kind !== "none"
 
     signal message(string text)
 
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
     PromotionTile {
-        id: promotion
+        id: tileState
 
         controller: tileView.controller
         onFailed: (text) => tileView.message(text)
@@ -23,14 +23,14 @@ Item {
         id: loader
 
         width: parent.width
-        sourceComponent: promotion.kind === "panel" ? panelTile : promotion.kind === "builtin" ? builtInTile : null
+        sourceComponent: tileState.kind === "panel" ? panelTile : tileState.kind === "builtin" ? builtInTile : null
     }
 
     Component {
         id: panelTile
 
         PanelPromotionTile {
-            promotion: promotion
+            promotion: tileState
         }
     }
 
@@ -38,7 +38,7 @@ Item {
         id: builtInTile
 
         BuiltInPromotionTile {
-            promotion: promotion
+            promotion: tileState
         }
     }
 }

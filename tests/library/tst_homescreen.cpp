@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace std::chrono_literals;
 
@@ -30,7 +31,7 @@ QByteArray m3u(const QList<std::pair<QString, QString>> &channels, const QString
 PlaylistEntry m3uEntry(const QString &id, const QUrl &url)
 {
     return PlaylistEntry { { QStringLiteral("id"), id },
-                           { QStringLiteral("name"), QStringLiteral("Lista ") + id },
+                           { QStringLiteral("name"), QString(QStringLiteral("Lista ") + id) },
                            { QStringLiteral("type"), QStringLiteral("m3u") },
                            { QStringLiteral("url"), url.toString() } };
 }

@@ -11,6 +11,7 @@
 #include "support/TemporaryProfile.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 #include <QTest>
 
 namespace {
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(LibraryIndex().categoryList(), QStringList { QStringLiteral("Todos") });
     }
 
-    void visibleRows_data()
+    void visibleItems_data()
     {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("search");
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QTest::newRow("history with search") << "Todos" << "sport" << "history" << false << list({ "d", "b" });
     }
 
-    void visibleRows()
+    void visibleItems()
     {
         QFETCH(QString, category);
         QFETCH(QString, search);
