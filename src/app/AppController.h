@@ -159,6 +159,22 @@ public:
     // Body {"playlistId": id}, or {} when `playlistId` is undefined or null; the panel's object.
     QCoro::Task<QJsonObject> requestPaymentDetails(QJsonValue playlistId = {});
 
+    // --- Library (library/): favourites, history, parental PIN ---
+    static constexpr qint64 pinFailureLimit = 5;
+    static constexpr qint64 pinLockoutSeconds = 60;
+    // Adds the id at the end of the favourites or removes it; writes the set, then notifies.
+    QCoro::Task<void> toggleFavorite(QString itemId);
+    // Moves the id to the front of the history (at most 100 ids) and writes it; no notification.
+    QCoro::Task<void> recordHistory(QString itemId);
+    // True for the right PIN outside a lockout; the fifth wrong entry in a row locks entries for a
+    // minute. `now` is the clock reading (tests pass their own).
+    bool checkPin(const QString &entered, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // Stores a four-digit PIN in the secure store, then locks. Throws "Usa quatro algarismos."
+    // for any other text, or the store's Failure.
+    QCoro::Task<void> setPin(QString pin);
+    // Clears `adultUnlocked` and notifies, when it was set.
+    void lock();
+
     // Property readers for the views.
     bool isReady() const { return ready; }
     bool isBusy() const { return busy; }

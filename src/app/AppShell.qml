@@ -28,7 +28,7 @@ Item {
     Component {
         id: homeView
 
-        HomePlaceholder {
+        HomeScreenView {
             controller: shell.controller
         }
     }

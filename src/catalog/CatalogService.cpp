@@ -185,7 +185,7 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
 
     if (entry.value(QLatin1String("type")) == QJsonValue(QStringLiteral("m3u"))) {
         const QUrl address(jsonText(entry.value(QLatin1String("url"))));
-        const QString origin = hostOrigin(address);
+        const QString origin = hostOrigin(address.toString());
         QByteArray body;
         try {
             body = co_await fetchBody(address);

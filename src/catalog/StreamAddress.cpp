@@ -234,24 +234,6 @@ QStringList hostList(const PlaylistEntry &entry)
     return hosts;
 }
 
-QString hostOrigin(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
-        return {};
-    const QString host = url.host(QUrl::FullyEncoded);
-    QString origin = scheme % u"://" % (host.contains(u':') ? u'[' % host % u']' : host);
-    const int port = url.port();
-    if (port >= 0 && port != (scheme == u"http" ? 80 : 443))
-        origin += u':' % QString::number(port);
-    return origin;
-}
-
-QString hostOrigin(const QString &url)
-{
-    return hostOrigin(QUrl(url));
-}
-
 namespace {
 
 QUrl apiUri(const PlaylistEntry &entry, const QueryParameters &parameters)

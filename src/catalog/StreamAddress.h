@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/HostOrigin.h"
+
 #include "catalog/CatalogBatch.h"
 #include "catalog/PlaylistEntry.h"
 
@@ -41,10 +43,6 @@ QString streamUrl(const PlaylistEntry &entry, const QString &kind, const QString
 // of those five is not a string.
 QStringList hostList(const PlaylistEntry &entry);
 
-// scheme://host[:port] of an http or https address, the port only when it is not the default;
-// empty for anything else.
-QString hostOrigin(const QString &url);
-QString hostOrigin(const QUrl &url);
 
 using QueryParameters = QList<QPair<QString, QString>>;
 

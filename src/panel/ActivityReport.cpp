@@ -3,9 +3,17 @@
 #include "net/HostOrigin.h"
 #include "panel/PanelPaths.h"
 
+#include <QPointer>
+
 namespace {
 
 constexpr std::chrono::milliseconds activityDelay { 700 };
+
+JsonBody diagnosticBody(const QJsonObject &diagnostic)
+{
+    return JsonBody::fromObject(diagnostic, { QStringLiteral("code"), QStringLiteral("host"), QStringLiteral("stage"),
+                                              QStringLiteral("attempt"), QStringLiteral("playlist") });
+}
 
 } // namespace
 
@@ -66,16 +74,15 @@ QCoro::Task<void> AppController::reportActivity()
         .add(QStringLiteral("playback"), playbackId)
         .add(QStringLiteral("title"), playbackTitle)
         .add(QStringLiteral("kind"), playbackKind);
-    if (diagnostic) {
-        body.add(QStringLiteral("diagnostic"),
-                 JsonBody::fromObject(*diagnostic,
-                                      { QStringLiteral("code"), QStringLiteral("host"), QStringLiteral("stage"),
-                                        QStringLiteral("attempt"), QStringLiteral("playlist") }));
-    }
+    if (diagnostic)
+        body.add(QStringLiteral("diagnostic"), diagnosticBody(*diagnostic));
+    const QString path = devicePath(deviceMac, QStringLiteral("/activity"));
+    const QPointer<AppController> self(this);
     try {
-        co_await panelRequest(devicePath(deviceMac, QStringLiteral("/activity")), body);
+        co_await panelRequest(path, body);
     } catch (const std::exception &) {
         // Reports are best effort: the next change or refresh sends the state of that moment.
     }
-    activityInFlight = false;
+    if (self)
+        activityInFlight = false;
 }

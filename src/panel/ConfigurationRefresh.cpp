@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace {
 
@@ -44,6 +45,9 @@ QCoro::Task<void> AppController::refreshConfiguration(bool registerDevice)
         co_return;
     busy = true;
     notifyListeners();
+    // The controller lives for the whole run; the guard only matters to a controller that a test
+    // destroys while a request is in flight.
+    const QPointer<AppController> self(this);
 
     try {
         if (registerDevice || !configured) {
@@ -53,13 +57,22 @@ QCoro::Task<void> AppController::refreshConfiguration(bool registerDevice)
                 registration.add(QStringLiteral("recoveryKey"), recoveryKey);
             registration.add(QStringLiteral("platform"), QStringLiteral("Windows"))
                 .add(QStringLiteral("version"), QStringLiteral("1.0.19"));
-            const QJsonValue answer = co_await panelRequest(QStringLiteral("/api/device/register"), registration);
+            const QString registerPath = QStringLiteral("/api/device/register");
+            const QJsonValue answer = co_await panelRequest(registerPath, registration);
+            if (!self)
+                co_return;
             if (!answer.isObject())
                 throw Failure(QStringLiteral("registration answer is not an object"));
-            co_await adoptDeviceMac(answer.toObject().value(QStringLiteral("mac")));
+            const QJsonValue answeredMac = answer.toObject().value(QStringLiteral("mac"));
+            co_await adoptDeviceMac(answeredMac);
+            if (!self)
+                co_return;
         }
 
-        const QJsonValue answer = co_await panelRequest(devicePath(deviceMac, QStringLiteral("/config")));
+        const QString configPath = devicePath(deviceMac, QStringLiteral("/config"));
+        const QJsonValue answer = co_await panelRequest(configPath);
+        if (!self)
+            co_return;
         if (!answer.isObject())
             throw Failure(QStringLiteral("configuration answer is not an object"));
         const QJsonObject configuration = answer.toObject();
@@ -71,25 +84,36 @@ QCoro::Task<void> AppController::refreshConfiguration(bool registerDevice)
         if (promotionValue.isObject()) {
             promotion = promotionValue.toObject();
             if (prefs) {
-                co_await prefs->setString(QStringLiteral("promotion"),
-                                          QString::fromUtf8(QJsonDocument(*promotion).toJson(QJsonDocument::Compact)));
+                const QString text = QString::fromUtf8(QJsonDocument(*promotion).toJson(QJsonDocument::Compact));
+                co_await prefs->setString(QStringLiteral("promotion"), text);
+                if (!self)
+                    co_return;
             }
         } else {
             promotion.reset();
-            if (prefs)
+            if (prefs) {
                 co_await prefs->remove(QStringLiteral("promotion"));
+                if (!self)
+                    co_return;
+            }
         }
         playlists = objectList(configuration.value(QStringLiteral("playlists")), "playlists");
         const QJsonValue messagesValue = configuration.value(QStringLiteral("messages"));
-        messages = messagesValue.isUndefined() || messagesValue.isNull() ? QList<QJsonObject>()
-                                                                         : objectList(messagesValue, "messages");
+        if (messagesValue.isUndefined() || messagesValue.isNull())
+            messages.clear();
+        else
+            messages = objectList(messagesValue, "messages");
         update = optionalObject(configuration.value(QStringLiteral("update")), "update");
         vpn = optionalObject(configuration.value(QStringLiteral("vpn")), "vpn");
         if (!vpn)
             VpnController::instance().disconnect();
         lastError.reset();
         co_await reportActivity();
+        if (!self)
+            co_return;
     } catch (const std::exception &) {
+        if (!self)
+            co_return;
         lastError = refreshFailedText;
     }
 

@@ -7,7 +7,8 @@ QCoro::Task<QJsonObject> AppController::requestPaymentDetails(QJsonValue playlis
     JsonBody body;
     if (!playlistId.isUndefined() && !playlistId.isNull())
         body.add(QStringLiteral("playlistId"), playlistId);
-    const QJsonValue answer = co_await panelRequest(devicePath(deviceMac, QStringLiteral("/payment-request")), body);
+    const QString path = devicePath(deviceMac, QStringLiteral("/payment-request"));
+    const QJsonValue answer = co_await panelRequest(path, body);
     if (!answer.isObject())
         throw Failure(QStringLiteral("Resposta inválida do painel."));
     co_return answer.toObject();

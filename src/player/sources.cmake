@@ -1,1 +1,16 @@
-# Files of this folder: see src/CMakeLists.txt.
+list(APPEND ORVO_CORE_SOURCES
+  player/MediaTrack.h
+  player/AttemptState.cpp player/AttemptState.h
+  player/PlaybackMessages.cpp player/PlaybackMessages.h
+  player/TrackMatching.cpp player/TrackMatching.h
+  player/RequestHeaders.cpp player/RequestHeaders.h)
+list(APPEND ORVO_UI_SOURCES
+  player/MediaEngine.h player/PictureFit.h
+  player/PlaybackActivity.h
+  player/PlaybackSession.cpp player/PlaybackSession.h
+  player/MpvHandle.cpp player/MpvHandle.h
+  player/MpvMediaEngine.cpp player/MpvMediaEngine.h
+  player/VideoRenderer.cpp player/VideoRenderer.h
+  player/VideoView.cpp player/VideoView.h)
+# The QML type registration includes the headers of QML_ELEMENT classes by file name alone.
+include_directories(${CMAKE_CURRENT_LIST_DIR})

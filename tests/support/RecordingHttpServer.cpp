@@ -1,9 +1,9 @@
 #include "RecordingHttpServer.h"
 
 #include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -197,14 +197,18 @@ bool RecordingHttpServer::handleRequest(const QHttpServerRequest &httpRequest, Q
             answer = route->handler(request);
     }
 
-    auto responder = std::make_unique<QHttpServerResponder>(makeResponder(httpRequest, socket));
-    if (answer.never) {
-        m_held.push_back(std::move(responder));
-    } else if (answer.delay.count() > 0) {
-        auto shared = std::shared_ptr<QHttpServerResponder>(std::move(responder));
-        QTimer::singleShot(answer.delay, socket, [shared, answer] { write(*shared, answer); });
+    // The answer is written straight to the socket: Qt's responder refers to the request, which
+    // does not outlive this call, so it cannot answer later.
+    if (answer.never)
+        return true;
+    QPointer<QTcpSocket> connection(socket);
+    if (answer.delay.count() > 0) {
+        QTimer::singleShot(answer.delay, socket, [connection, answer] {
+            if (connection)
+                write(connection, answer);
+        });
     } else {
-        write(*responder, answer);
+        write(socket, answer);
     }
     return true;
 }
@@ -213,15 +217,15 @@ void RecordingHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket 
 {
 }
 
-void RecordingHttpServer::write(QHttpServerResponder &responder, const Answer &answer)
+void RecordingHttpServer::write(QTcpSocket *socket, const Answer &answer)
 {
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
     bool hasType = false;
     findHeader(answer.headers, "Content-Type", &hasType);
     for (const auto &[name, value] : answer.headers)
-        responder.writeHeader(name, value);
+        head += name + ": " + value + "\r\n";
     if (!hasType)
-        responder.writeHeader("Content-Type", "application/json");
-    responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
-    responder.writeBody(answer.body);
+        head += "Content-Type: application/json\r\n";
+    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+    socket->write(head + answer.body);
 }

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class QHttpServerResponder;
 class QSslCertificate;
 class QSslKey;
 
@@ -91,12 +90,11 @@ private:
         QQueue<Answer> once;
     };
     Route *routeFor(const QString &path);
-    static void write(QHttpServerResponder &responder, const Answer &answer);
+    static void write(QTcpSocket *socket, const Answer &answer);
 
     QHash<QString, Route> m_routes;
     Answer m_fallback;
     QList<Request> m_requests;
-    std::vector<std::unique_ptr<QHttpServerResponder>> m_held;
     quint16 m_port = 0;
     bool m_tls = false;
 };

@@ -52,15 +52,7 @@ bool DemoServer::start(QString *error)
     if (!m_registry->load(error))
         return false;
 
-    m_media = std::make_unique<MediaLibrary>(m_options.cacheFolder);
-    bool announced = false;
-    const bool made = m_media->prepare(m_catalog, error, [&announced, this](const QString &label) {
-        if (!announced)
-            say(QStringLiteral("orvo-demo: making the demo media in %1 (once)").arg(m_media->folder()));
-        announced = true;
-        say(QStringLiteral("orvo-demo:   %1").arg(label));
-    });
-    if (!made)
+    if (!prepareMedia(error))
         return false;
 
     m_http = std::make_unique<HttpServer>(
@@ -85,6 +77,18 @@ bool DemoServer::start(QString *error)
     say(QStringLiteral("orvo-demo: ready on %1 · panel %1 · Xtream hosts %2 (down) and %1 · M3U %1/demo.m3u")
             .arg(m_base, m_deadHost));
     return true;
+}
+
+bool DemoServer::prepareMedia(QString *error)
+{
+    m_media = std::make_unique<MediaLibrary>(m_options.cacheFolder);
+    bool announced = false;
+    return m_media->prepare(m_catalog, error, [&announced, this](const QString &label) {
+        if (!announced)
+            say(QStringLiteral("orvo-demo: making the demo media in %1 (once)").arg(m_media->folder()));
+        announced = true;
+        say(QStringLiteral("orvo-demo:   %1").arg(label));
+    });
 }
 
 Response DemoServer::handle(const Request &request)
@@ -183,7 +187,7 @@ QString DemoServer::describe(const Request &request, const Response &response)
     QString target = QLatin1Char('/') + segments.join(QLatin1Char('/'));
     if (!request.query.isEmpty()) {
         QStringList items;
-        for (const auto &[name, value] : request.query.queryItems(QUrl::FullyDecoded))
+        for (const auto &[name, value] : request.query)
             items.append(name + QLatin1Char('=') + (name == QLatin1String("password") ? QStringLiteral("***") : value));
         target += QLatin1Char('?') + items.join(QLatin1Char('&'));
     }

@@ -31,6 +31,7 @@ public:
 
     // Loads the configuration and the devices, makes the media when missing, and listens.
     bool start(QString *error);
+    bool prepareMedia(QString *error);
     QString base() const { return m_base; }
     QString deadHost() const { return m_deadHost; }
 

@@ -14,6 +14,7 @@ constexpr int idleMs = 60000;
 constexpr int pumpIntervalMs = 100;
 constexpr qint64 loopBurstSeconds = 2; // sent at once so a player starts without waiting
 constexpr qint64 maxQueuedBytes = 512 * 1024;
+constexpr qint64 transportPacket = 188;
 
 QByteArray reasonPhrase(int status)
 {
@@ -151,8 +152,15 @@ HttpConnection::Parse HttpConnection::parseRequest(Request &request, bool &keepA
 
     const qsizetype question = request.target.indexOf('?');
     const QByteArray path = question < 0 ? request.target : request.target.left(question);
-    if (question >= 0)
-        request.query.setQuery(QString::fromUtf8(request.target.mid(question + 1)));
+    if (question >= 0) {
+        const auto decode = [](QByteArray text) { return QUrl::fromPercentEncoding(text.replace('+', ' ')); };
+        for (const QByteArray &item : request.target.mid(question + 1).split('&')) {
+            if (item.isEmpty())
+                continue;
+            const qsizetype equals = item.indexOf('=');
+            request.query.append({ decode(equals < 0 ? item : item.left(equals)), equals < 0 ? QString() : decode(item.mid(equals + 1)) });
+        }
+    }
     for (const QByteArray &segment : path.split('/')) {
         if (!segment.isEmpty())
             request.segments.append(QUrl::fromPercentEncoding(segment));
@@ -215,6 +223,24 @@ void HttpConnection::startLooping(const std::shared_ptr<LoopingBody> &looping)
     pumpLoop();
 }
 
+// Every pass of the loop restarts the packets' continuity counters, which a demuxer takes for lost
+// packets; numbering them on keeps each pass joined to the last (the time stamps still restart,
+// as they do when a live channel is cut over to another feed).
+QByteArray HttpConnection::renumbered(QByteArray packets)
+{
+    for (qsizetype at = 0; at + transportPacket <= packets.size(); at += transportPacket) {
+        char *packet = packets.data() + at;
+        const int pid = ((uchar(packet[1]) & 0x1f) << 8) | uchar(packet[2]);
+        if (pid == 0x1fff || !(uchar(packet[3]) & 0x10))
+            continue; // null packets and packets without payload keep their counter
+        const auto last = m_continuity.constFind(pid);
+        const int next = last == m_continuity.cend() ? (uchar(packet[3]) & 0x0f) : (*last + 1) & 0x0f;
+        packet[3] = char((uchar(packet[3]) & 0xf0) | next);
+        m_continuity.insert(pid, next);
+    }
+    return packets;
+}
+
 void HttpConnection::pumpLoop()
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -226,9 +252,14 @@ void HttpConnection::pumpLoop()
     qint64 due = elapsedMs * m_looping->bytesPerSecond / 1000 - m_loopSentSince;
     due = qMin(due, maxQueuedBytes - m_socket->bytesToWrite());
     const QByteArray &loop = m_looping->loop;
+    if (m_looping->transportStream)
+        due -= due % transportPacket;
     while (due > 0) {
         const qint64 chunk = qMin<qint64>(due, loop.size() - m_loopOffset);
-        m_socket->write(loop.constData() + m_loopOffset, chunk);
+        if (m_looping->transportStream)
+            m_socket->write(renumbered(loop.mid(m_loopOffset, chunk)));
+        else
+            m_socket->write(loop.constData() + m_loopOffset, chunk);
         m_loopOffset = (m_loopOffset + chunk) % loop.size();
         m_loopSentSince += chunk;
         due -= chunk;

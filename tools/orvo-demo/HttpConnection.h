@@ -2,6 +2,7 @@
 
 #include "HttpServer.h"
 
+#include <QHash>
 #include <QObject>
 
 class QTcpSocket;
@@ -27,6 +28,7 @@ private:
     void refuse(int status, const QString &message);
     void startLooping(const std::shared_ptr<LoopingBody> &looping);
     void pumpLoop();
+    QByteArray renumbered(QByteArray packets);
 
     QTcpSocket *m_socket;
     const HttpServer::Handler &m_handler;
@@ -38,6 +40,7 @@ private:
     qint64 m_loopOffset = 0;
     qint64 m_loopSentSince = 0;
     qint64 m_loopStartedMs = 0;
+    QHash<int, int> m_continuity; // MPEG-TS: last continuity counter sent, by packet id
     bool m_closing = false;
 };
 

@@ -18,7 +18,20 @@ QByteArray Request::header(const QByteArray &lowerCaseName) const
 
 QString Request::queryValue(const QString &name) const
 {
-    return query.queryItemValue(name, QUrl::FullyDecoded);
+    for (const auto &[key, value] : query) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+bool Request::hasQueryItem(const QString &name) const
+{
+    for (const auto &item : query) {
+        if (item.first == name)
+            return true;
+    }
+    return false;
 }
 
 Response Response::json(int status, const QJsonValue &value)

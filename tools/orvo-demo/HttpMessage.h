@@ -7,7 +7,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QUrlQuery>
 
 #include <memory>
 
@@ -22,13 +21,15 @@ struct Request
     QByteArray method;
     QByteArray target; // as sent: path and query
     QStringList segments;
-    QUrlQuery query;
+    QList<QPair<QString, QString>> query; // decoded in the form style: "+" is a space
+
     HeaderList headers;
     QByteArray body;
     QHostAddress peer;
 
     QByteArray header(const QByteArray &lowerCaseName) const;
-    QString queryValue(const QString &name) const; // fully decoded; empty when absent
+    QString queryValue(const QString &name) const; // empty when absent
+    bool hasQueryItem(const QString &name) const;
     QString path() const { return QLatin1Char('/') + segments.join(QLatin1Char('/')); }
 };
 
@@ -38,6 +39,7 @@ struct LoopingBody
 {
     QByteArray loop;
     qint64 bytesPerSecond = 0;
+    bool transportStream = false; // MPEG-TS: sent in whole packets with continuity counters that go on
 };
 
 struct Response

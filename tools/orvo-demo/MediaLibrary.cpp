@@ -107,6 +107,7 @@ std::shared_ptr<LoopingBody> MediaLibrary::looping(const QString &relativePath, 
     auto body = std::make_shared<LoopingBody>();
     body->loop = *content;
     body->bytesPerSecond = qMax<qint64>(1, content->size() / loopSeconds);
+    body->transportStream = relativePath.endsWith(QLatin1String(".ts")) && content->size() % 188 == 0 && content->at(0) == 0x47;
     m_loops.insert(relativePath, body);
     return body;
 }

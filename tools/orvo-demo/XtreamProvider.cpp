@@ -81,7 +81,7 @@ Response XtreamProvider::playerApi(const Request &request) const
         refused.note = QStringLiteral("refused: wrong user name or password");
         return refused;
     }
-    const bool hasAction = request.query.hasQueryItem(QStringLiteral("action"));
+    const bool hasAction = request.hasQueryItem(QStringLiteral("action"));
     const QString action = request.queryValue(QStringLiteral("action"));
     const QString category = request.queryValue(QStringLiteral("category_id"));
     Response response;

@@ -5,8 +5,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 namespace {
 
@@ -14,6 +21,16 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "orvo-demo: %s\n", message.toLocal8Bit().constData());
     return 1;
+}
+
+bool processIsAlive(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
 }
 
 } // namespace
@@ -26,7 +43,10 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Demo panel, Xtream provider, M3U playlist, guides and media for Orvo Player, on 127.0.0.1.\n"
-        "Every request is printed as one line. The media are made with ffmpeg on the first start."));
+        "Every request is printed as one line. The media are made with ffmpeg on the first start.\n"
+        "In the configuration {base} stands for this server's address, {deadHost} for an address where\n"
+        "nothing listens, {username} and {password} for the demo account; devices are listed by MAC,\n"
+        "and \"*\" gives the playlists and messages of any other device."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"),
         QStringLiteral("TCP port on 127.0.0.1 (0 picks a free one; default 8765)."), QStringLiteral("port"),
@@ -41,7 +61,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Folder for the generated media (default: $XDG_CACHE_HOME/orvo-demo)."), QStringLiteral("folder"));
     const QCommandLineOption printConfig(QStringLiteral("print-config"),
         QStringLiteral("Print the built-in configuration, a starting point for --config, and exit."));
-    parser.addOptions({ port, config, data, cache, printConfig });
+    const QCommandLineOption prepare(QStringLiteral("prepare"),
+        QStringLiteral("Make the media in the cache folder when they are missing, and exit."));
+    const QCommandLineOption exitWith(QStringLiteral("exit-with"),
+        QStringLiteral("Exit when the process with this id has ended (scripts/run passes the player's)."),
+        QStringLiteral("pid"));
+    parser.addOptions({ port, config, data, cache, printConfig, prepare, exitWith });
     parser.process(app);
 
     if (parser.isSet(printConfig)) {
@@ -73,7 +98,21 @@ int main(int argc, char *argv[])
 
     demo::DemoServer server(options);
     QString error;
+    if (parser.isSet(prepare))
+        return server.prepareMedia(&error) ? 0 : fail(error);
     if (!server.start(&error))
         return fail(error);
+    if (parser.isSet(exitWith)) {
+        bool pidOk = false;
+        const qint64 pid = parser.value(exitWith).toLongLong(&pidOk);
+        if (!pidOk || pid <= 0)
+            return fail(QStringLiteral("--exit-with needs a process id"));
+        auto *watch = new QTimer(&app);
+        QObject::connect(watch, &QTimer::timeout, &app, [pid] {
+            if (!processIsAlive(pid))
+                QCoreApplication::quit();
+        });
+        watch->start(500);
+    }
     return app.exec();
 }

@@ -1,0 +1,148 @@
+// What the home screen does when the viewer acts: categories, tiles, stars, app-bar actions,
+// and the expiring-list check after a load.
+#include "library/HomeScreen.h"
+
+#include "app/AppController.h"
+#include "catalog/CatalogService.h"
+#include "library/ContentProtection.h"
+#include "library/ExpiryNotice.h"
+#include "library/PlaylistChoice.h"
+
+namespace {
+
+// A failed write keeps the list as changed in memory; the next change writes it again.
+QCoro::Task<void> toggleFavoriteQuietly(QPointer<AppController> controller, QString id)
+{
+    if (!controller)
+        co_return;
+    try {
+        co_await controller->toggleFavorite(id);
+    } catch (...) {
+        if (controller)
+            controller->notifyListeners();
+    }
+}
+
+} // namespace
+
+void HomeScreen::chooseCategory(const QString &name)
+{
+    selectCategory(name);
+}
+
+QCoro::Task<void> HomeScreen::selectCategory(QString name)
+{
+    QPointer<HomeScreen> self(this);
+    if (isAdultCategory(name)) {
+        if (!m_controller)
+            co_return;
+        const bool unlocked = co_await requestUnlock(m_pinDialog, *m_controller);
+        if (!unlocked)
+            co_return;
+    }
+    if (!self || !alive())
+        co_return;
+    m_selectedCategory = name;
+    redraw();
+}
+
+void HomeScreen::openRow(int row)
+{
+    if (row < 0 || size_t(row) >= m_itemModel.rows().size())
+        return;
+    openItem(m_index->item(m_itemModel.rows()[size_t(row)]));
+}
+
+QCoro::Task<void> HomeScreen::openItem(CatalogItem item)
+{
+    QPointer<HomeScreen> self(this);
+    QPointer<AppController> controller = m_controller;
+    if (!controller)
+        co_return;
+    controller->resumeAttempted = true;
+    m_resumeTimer.stop();
+    const bool protectedItem = isProtected(item);
+    if (protectedItem) {
+        const bool unlocked = co_await requestUnlock(m_pinDialog, *controller);
+        if (!unlocked)
+            co_return;
+    }
+    if (!self || !alive() || !controller)
+        co_return;
+    if (protectedItem) {
+        m_selectedCategory = item.category();
+        redraw();
+    }
+    // Until the player screen exists, opening an item records it and names it.
+    if (!item.url().isEmpty() || item.kind() != u"series") {
+        try {
+            co_await controller->recordHistory(item.id());
+        } catch (...) {
+        }
+    }
+    if (!self || !alive())
+        co_return;
+    showMessage(item.title());
+    redraw();
+}
+
+void HomeScreen::toggleFavoriteRow(int row)
+{
+    if (row < 0 || size_t(row) >= m_itemModel.rows().size())
+        return;
+    toggleFavoriteQuietly(m_controller, m_index->id(m_itemModel.rows()[size_t(row)]));
+}
+
+void HomeScreen::refresh()
+{
+    refreshAndLoad();
+}
+
+QCoro::Task<void> HomeScreen::refreshAndLoad()
+{
+    QPointer<HomeScreen> self(this);
+    if (m_controller)
+        co_await m_controller->refreshConfiguration();
+    if (self && alive())
+        load();
+}
+
+void HomeScreen::openGuide()
+{
+    if (!m_controller)
+        return;
+    if (const std::optional<PlaylistEntry> entry = playlistWithId(m_controller->playlists, m_selectedPlaylistId))
+        Q_EMIT guideRequested(*entry);
+}
+
+void HomeScreen::openSettings()
+{
+    Q_EMIT settingsRequested();
+}
+
+void HomeScreen::showMessage(const QString &text)
+{
+    m_message = text;
+    Q_EMIT messageChanged();
+    m_messageTimer.start();
+}
+
+QCoro::Task<void> HomeScreen::checkExpiry(PlaylistEntry entry)
+{
+    const QString id = jsonText(entry.value(QLatin1String("id")));
+    if (m_checkedPlaylistIds.contains(id))
+        co_return;
+    m_checkedPlaylistIds.insert(id);
+    QPointer<HomeScreen> self(this);
+    try {
+        const std::optional<QDateTime> end = co_await m_service->accountExpiry(entry);
+        if (!end || !self || !alive() || !m_paymentDialog)
+            co_return;
+        const qint64 remaining = m_clock().msecsTo(*end);
+        if (!ExpiryNotice::isDue(remaining))
+            co_return;
+        co_await m_paymentDialog->show(entry, remaining / 1000);
+    } catch (...) {
+        // The notice is a courtesy: any failure skips it until the screen is made again.
+    }
+}

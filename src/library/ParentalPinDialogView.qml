@@ -1,0 +1,118 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvo
+
+// The parental PIN dialog: masked four-digit fields, Enter submits, the error in amber below
+// the fields. A tap outside does not close it; Escape cancels.
+Dialog {
+    id: pinView
+
+    required property ParentalPinDialog dialog
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    visible: dialog ? dialog.open : false
+    title: dialog ? dialog.title : ""
+    Material.elevation: 0
+    Material.background: Theme.surface
+
+    onOpened: firstFieldBlock.field.forceActiveFocus()
+    onClosed: if (dialog && dialog.open) dialog.cancel()
+
+    component PinField: ColumnLayout {
+        id: pinField
+
+        property string label
+        property alias field: input
+        property string value
+        signal edited(string text)
+
+        spacing: 2
+        Layout.fillWidth: true
+
+        Label {
+            text: pinField.label
+            font.pixelSize: 12
+            color: "#9AA8BA"
+        }
+        TextField {
+            id: input
+
+            objectName: "pinField-" + pinField.label
+            Layout.fillWidth: true
+            text: pinField.value
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+            maximumLength: 4
+            inputMethodHints: Qt.ImhDigitsOnly
+            validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+            onTextEdited: pinField.edited(text)
+            onAccepted: pinView.dialog.submit()
+        }
+    }
+
+    contentItem: ColumnLayout {
+        implicitWidth: 320
+        spacing: 10
+
+        Label {
+            objectName: "pinPrompt"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: pinView.dialog ? pinView.dialog.prompt : ""
+            wrapMode: Text.Wrap
+        }
+        PinField {
+            id: firstFieldBlock
+            label: pinView.dialog && pinView.dialog.changeMode ? "PIN atual" : "PIN"
+            value: pinView.dialog ? pinView.dialog.pin : ""
+            onEdited: (text) => pinView.dialog.pin = text
+        }
+        PinField {
+            visible: pinView.dialog ? pinView.dialog.changeMode : false
+            label: "Novo PIN"
+            value: pinView.dialog ? pinView.dialog.newPin : ""
+            onEdited: (text) => pinView.dialog.newPin = text
+        }
+        PinField {
+            visible: pinView.dialog ? pinView.dialog.changeMode : false
+            label: "Confirmar novo PIN"
+            value: pinView.dialog ? pinView.dialog.confirmPin : ""
+            onEdited: (text) => pinView.dialog.confirmPin = text
+        }
+        Label {
+            objectName: "pinError"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: pinView.dialog ? pinView.dialog.errorText : ""
+            color: "#FFC107"
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogButtonBox {
+        Material.background: "transparent"
+        Button {
+            objectName: "pinCancel"
+            text: "Cancelar"
+            flat: true
+            enabled: pinView.dialog ? !pinView.dialog.busy : false
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: pinView.dialog.cancel()
+        }
+        Button {
+            objectName: "pinConfirm"
+            text: pinView.dialog ? pinView.dialog.confirmLabel : ""
+            highlighted: true
+            Material.elevation: 0
+            Material.foreground: Theme.background
+            enabled: pinView.dialog ? !pinView.dialog.busy : false
+            onClicked: pinView.dialog.submit()
+        }
+    }
+}

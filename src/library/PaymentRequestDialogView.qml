@@ -1,0 +1,95 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvo
+
+// The expiring-list notice with the payment request button. A tap outside closes it.
+Dialog {
+    id: paymentView
+
+    required property PaymentRequestDialog dialog
+    readonly property PaymentRequestButton button: dialog ? dialog.button : null
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 32 : 440, 440)
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    visible: dialog ? dialog.open : false
+    title: dialog ? dialog.title : ""
+    Material.elevation: 0
+    Material.background: Theme.surface
+
+    onOpened: understood.forceActiveFocus()
+    onClosed: if (dialog) dialog.close()
+
+    contentItem: ColumnLayout {
+        spacing: 14
+
+        Label {
+            objectName: "paymentText"
+            Layout.fillWidth: true
+            text: paymentView.dialog ? paymentView.dialog.text : ""
+            wrapMode: Text.Wrap
+        }
+        // PaymentRequestButton: the button and, when set, the status text under it.
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 290
+            spacing: 6
+
+            Button {
+                id: requestButton
+
+                objectName: "paymentRequestButton"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 290
+                enabled: paymentView.button ? paymentView.button.enabled : false
+                Material.elevation: 0
+                contentItem: Row {
+                    spacing: 8
+                    IconGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        name: paymentView.button && paymentView.button.sent ? "check-circle" : "payment"
+                        color: requestButton.enabled ? Theme.accent : "#7D8A9A"
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: paymentView.button ? paymentView.button.label : ""
+                        color: requestButton.enabled ? Theme.accent : "#7D8A9A"
+                        font.weight: 500
+                    }
+                }
+                onClicked: paymentView.button.press()
+            }
+            Label {
+                objectName: "paymentStatus"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: paymentView.button ? paymentView.button.statusText : ""
+                font.pixelSize: 12
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: "#9AA8BA"
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Material.background: "transparent"
+        Button {
+            id: understood
+
+            objectName: "paymentUnderstood"
+            text: "Entendido"
+            highlighted: true
+            Material.elevation: 0
+            Material.foreground: Theme.background
+            onClicked: paymentView.close()
+        }
+    }
+}

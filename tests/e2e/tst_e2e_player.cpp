@@ -1,0 +1,131 @@
+// The real orvo-player executable (offscreen) against the demo server: a fresh profile whose
+// legacy "server" preference names the demo registers, fetches its configuration and reports its
+// activity; a second start with the same profile is the same device.
+#include "support/DemoServerProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString playerBinary()
+{
+    const QString configured = qEnvironmentVariable("ORVO_PLAYER_BINARY");
+    if (!configured.isEmpty())
+        return configured;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../../src/orvo-player"));
+}
+
+} // namespace
+
+class TestPlayerAgainstDemo : public QObject
+{
+    Q_OBJECT
+
+private:
+    DemoServerProcess m_demo;
+    QTemporaryDir m_profile;
+    QProcess m_player;
+
+    QString settingsFile() const { return m_profile.path() + QStringLiteral("/config/Orvo/OrvoPlayer.conf"); }
+
+    void startPlayer()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString root = m_profile.path();
+        for (const auto sub : { "/config", "/cache", "/data", "/home", "/runtime" })
+            QDir().mkpath(root + QLatin1String(sub));
+        QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // No session bus: the player keeps its secrets in its owner-only fallback file.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_player.setProcessEnvironment(environment);
+        m_player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_player.start(playerBinary(), {});
+        QVERIFY2(m_player.waitForStarted(10000), qPrintable(m_player.errorString()));
+    }
+
+    void stopPlayer()
+    {
+        if (m_player.state() == QProcess::NotRunning)
+            return;
+        m_player.terminate();
+        if (!m_player.waitForFinished(10000)) {
+            m_player.kill();
+            m_player.waitForFinished(5000);
+        }
+    }
+
+    QString waitFor(const QString &pattern, qsizetype from, int timeoutMs = 30000)
+    {
+        return m_demo.waitForLine(QRegularExpression(pattern), timeoutMs, from);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(playerBinary()));
+        QVERIFY2(m_demo.start(), qPrintable(m_demo.output().join(QLatin1Char('\n'))));
+        // A fresh profile, as scripts/run leaves it: only the legacy panel address.
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        QFile settings(settingsFile());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nserver=" + m_demo.base().toUtf8() + "\n");
+    }
+
+    void cleanupTestCase() { stopPlayer(); }
+
+    void freshProfileRegistersAndReports()
+    {
+        const qsizetype mark = m_demo.output().size();
+        startPlayer();
+        const QString mac = QStringLiteral("((?:[A-F0-9]{2}:){5}[A-F0-9]{2})");
+        const QString registered = waitFor(QStringLiteral("POST /api/device/register → 200 .*register ") + mac
+                + QStringLiteral(" · new device · Windows 1\\.0\\.19"),
+            mark);
+        QVERIFY2(!registered.isEmpty(), qPrintable(m_demo.output().mid(mark).join(QLatin1Char('\n'))));
+        const QString device = QRegularExpression(mac).match(registered.mid(registered.indexOf(QStringLiteral("register ")))).captured(1);
+
+        const QString configuration = waitFor(QStringLiteral("GET /api/device/") + QRegularExpression::escape(device)
+                + QStringLiteral("/config → 200 .*2 playlist\\(s\\)"),
+            mark);
+        QVERIFY2(!configuration.isEmpty(), qPrintable(m_demo.output().mid(mark).join(QLatin1Char('\n'))));
+        // Every successful refresh ends with an activity report; an idle device says so.
+        const QString activity = waitFor(QStringLiteral("activity ") + QRegularExpression::escape(device), mark);
+        QVERIFY2(!activity.isEmpty(), qPrintable(m_demo.output().mid(mark).join(QLatin1Char('\n'))));
+
+        // The legacy preference has been moved to the secure store.
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        QVERIFY(!settings.contains(QStringLiteral("server")));
+        m_device = device;
+    }
+
+    void secondStartIsTheSameDevice()
+    {
+        QVERIFY(!m_device.isEmpty());
+        stopPlayer();
+        const qsizetype mark = m_demo.output().size();
+        startPlayer();
+        const QString line = waitFor(QStringLiteral("register ") + QRegularExpression::escape(m_device) + QStringLiteral(" · known device"), mark);
+        QVERIFY2(!line.isEmpty(), qPrintable(m_demo.output().mid(mark).join(QLatin1Char('\n'))));
+        QVERIFY(!waitFor(QStringLiteral("/api/device/") + QRegularExpression::escape(m_device) + QStringLiteral("/config → 200"), mark).isEmpty());
+        stopPlayer();
+    }
+
+private:
+    QString m_device;
+};
+
+QTEST_GUILESS_MAIN(TestPlayerAgainstDemo)
+#include "tst_e2e_player.moc"

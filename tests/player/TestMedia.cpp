@@ -1,0 +1,59 @@
+#include "TestMedia.h"
+
+#include <QFile>
+#include <QProcess>
+
+TestMedia::TestMedia()
+{
+    const QString d = m_dir.path() + u'/';
+    QFile subtitles(d + QStringLiteral("film.srt"));
+    subtitles.open(QIODevice::WriteOnly);
+    subtitles.write("1\n00:00:00,000 --> 00:00:10,000\nOl\xc3\xa1 legenda\n\n");
+    subtitles.close();
+
+    const QString picture = QStringLiteral("testsrc=size=320x240:rate=25:duration=");
+    const QString tone = QStringLiteral("sine=frequency=440:sample_rate=48000:duration=");
+    m_ready = run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture + u'8',
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone + u'8',
+                  QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("25"),
+                  QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpegts"),
+                  d + QStringLiteral("live.ts") })
+        && run({ QStringLiteral("-i"), d + QStringLiteral("live.ts"), QStringLiteral("-c"), QStringLiteral("copy"),
+            QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("1"),
+            QStringLiteral("-hls_list_size"), QStringLiteral("0"), QStringLiteral("-hls_segment_filename"),
+            d + QStringLiteral("seg%d.ts"), d + QStringLiteral("live.m3u8") })
+        && run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture + QStringLiteral("10"),
+            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone + QStringLiteral("10"),
+            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=880:sample_rate=48000:duration=10"), QStringLiteral("-i"),
+            d + QStringLiteral("film.srt"), QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+            QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"), QStringLiteral("-map"),
+            QStringLiteral("3:s"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+            QStringLiteral("aac"), QStringLiteral("-c:s"), QStringLiteral("mov_text"),
+            QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=por"), QStringLiteral("-metadata:s:a:0"),
+            QStringLiteral("title=Português"), QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=eng"),
+            QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=por"), QStringLiteral("-movflags"),
+            QStringLiteral("+faststart"), d + QStringLiteral("film.mp4") })
+        && run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone + u'8',
+            QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts"),
+            d + QStringLiteral("radio.aac") })
+        && run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=c=red:size=320x160:rate=25:duration=8"), QStringLiteral("-vf"),
+            QStringLiteral("drawbox=x=0:y=80:w=320:h=80:color=lime:t=fill"), QStringLiteral("-c:v"),
+            QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-f"),
+            QStringLiteral("mpegts"), d + QStringLiteral("red.ts") });
+}
+
+bool TestMedia::run(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        QStringList { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-y") }
+            + arguments);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        m_error = QString::fromUtf8(ffmpeg.readAllStandardError());
+        return false;
+    }
+    return true;
+}

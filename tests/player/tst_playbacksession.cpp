@@ -1,0 +1,239 @@
+// The attempt logic of a playback session against a scripted engine, with short timers.
+#include "AwaitTask.h"
+#include "ScriptedEngine.h"
+#include "player/PlaybackMessages.h"
+#include "player/PlaybackSession.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+
+struct RecordedActivity : PlaybackActivity
+{
+    void startPlayback(const QString &title, const QString &kind) override
+    {
+        calls.append(QStringLiteral("start ") + title + u' ' + kind);
+    }
+    void setPlaybackState(const QString &state) override { calls.append(QStringLiteral("state ") + state); }
+    void recordDiagnostic(const QString &code, const QString &url, int attempt, const QString &playlistId) override
+    {
+        calls.append(QStringLiteral("diagnostic %1 %2 %3 %4").arg(code, url).arg(attempt).arg(playlistId));
+        codes.append(code);
+    }
+    void stopPlayback() override { calls.append(QStringLiteral("stop")); }
+    void rememberLastChannel(const QString &itemId, const QString &playlistId) override
+    {
+        calls.append(QStringLiteral("remember ") + itemId + u' ' + playlistId);
+    }
+    QStringList calls;
+    QStringList codes;
+};
+
+// A channel of an Xtream account with two servers whose address the player built: four candidates.
+CatalogItem xtreamItem(const QString &kind, const QString &id = QStringLiteral("7"))
+{
+    CatalogItem::Fields fields;
+    fields.id = QStringLiteral("p1:") + kind + u':' + id;
+    fields.title = QStringLiteral("Canal ") + id;
+    fields.kind = kind;
+    fields.category = QStringLiteral("Notícias");
+    fields.url = QStringLiteral("http://a.test:8080/live/u/p/") + id + QStringLiteral(".ts");
+    fields.playlist = PlaylistEntry { { QStringLiteral("id"), 1 }, { QStringLiteral("type"), QStringLiteral("xtream") },
+        { QStringLiteral("host"), QStringLiteral("http://a.test:8080") },
+        { QStringLiteral("hosts"), QJsonArray { QStringLiteral("http://a.test:8080"), QStringLiteral("http://b.test") } },
+        { QStringLiteral("_generatedUrl"), true } };
+    return CatalogItem(fields);
+}
+
+CatalogItem singleItem(const QString &kind, const QString &url = QStringLiteral("http://c.test/film.mp4"))
+{
+    CatalogItem::Fields fields;
+    fields.id = QStringLiteral("m3u:") + url;
+    fields.title = QStringLiteral("Filme");
+    fields.kind = kind;
+    fields.url = url;
+    return CatalogItem(fields);
+}
+
+} // namespace
+
+class TestPlaybackSession : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        ScriptedEngine engine;
+        RecordedActivity activity;
+        QString subtitlePreference = QStringLiteral("pt-PT");
+        QString audioPreference = QStringLiteral("pt");
+        PlaybackSession session { engine, activity, [this] { return std::pair { subtitlePreference, audioPreference }; },
+            PlaybackTimings { std::chrono::milliseconds(60), std::chrono::milliseconds(300) } };
+    };
+
+private Q_SLOTS:
+    void liveFallsBackInOrderThenGivesUp_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("secondTry");
+        QTest::newRow("network") << QStringLiteral("Connection refused") << QStringLiteral("network") << true;
+        QTest::newRow("auth") << QStringLiteral("http: HTTP error 403 Forbidden") << QStringLiteral("auth") << false;
+        QTest::newRow("http") << QStringLiteral("http: HTTP error 404 Not Found") << QStringLiteral("http") << true;
+    }
+
+    void liveFallsBackInOrderThenGivesUp()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, kind);
+        QFETCH(bool, secondTry);
+        Fixture f;
+        const CatalogItem item = xtreamItem(QStringLiteral("live"));
+        const QStringList candidates = item.alternativeUrls();
+        QCOMPARE(candidates.size(), 4);
+        QVERIFY(!awaitTask(f.session.playItem(item)));
+        QStringList expected = candidates;
+        if (secondTry)
+            expected.prepend(candidates.first());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTRY_COMPARE(f.engine.opened.size(), i + 1);
+            QVERIFY(f.engine.lastEndIsFailure);
+            QVERIFY(!f.session.errorText());
+            f.engine.fail(failure);
+            f.engine.fail(failure); // a second error of the same attempt is ignored
+        }
+        QTRY_VERIFY(f.session.errorText().has_value());
+        QCOMPARE(f.engine.opened, expected);
+        QCOMPARE(*f.session.errorText(), playbackMessage(kind) + giveUpText());
+        QCOMPARE(f.activity.codes.count(kind), expected.size());
+        QCOMPARE(f.activity.codes.count(QStringLiteral("loading")), expected.size());
+        QCOMPARE(f.activity.calls.last(), QStringLiteral("state error"));
+        QVERIFY(f.activity.calls.first().startsWith(QStringLiteral("start Canal 7 live")));
+        // "attempt" is the candidate's position: the second try of the first one is attempt 1 again.
+        QCOMPARE(f.activity.calls.count(QStringLiteral("diagnostic %1 %2 1 1").arg(kind, candidates[0])), secondTry ? 2 : 1);
+        QVERIFY(f.activity.calls.contains(QStringLiteral("diagnostic %1 %2 2 1").arg(kind, candidates[1])));
+    }
+
+    void filmTriesEachAddressOnceWithoutWatchdog()
+    {
+        Fixture f;
+        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("vod")))));
+        QVERIFY(!f.engine.lastEndIsFailure);
+        QTest::qWait(500); // longer than the watchdog: a film has none
+        QVERIFY(!f.session.errorText());
+        f.engine.fail(QStringLiteral("Playback failed: loading failed"));
+        QTRY_VERIFY(f.session.errorText().has_value());
+        QCOMPARE(f.engine.opened.size(), 1);
+        QCOMPARE(*f.session.errorText(), playbackMessage(QStringLiteral("unknown")) + giveUpText());
+    }
+
+    void liveWatchdogCountsAsTimeoutTwice()
+    {
+        Fixture f;
+        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("live"), QStringLiteral("http://d.test/x")))));
+        QTRY_VERIFY_WITH_TIMEOUT(f.session.errorText().has_value(), 3000);
+        QCOMPARE(f.engine.opened.size(), 2);
+        QCOMPARE(*f.session.errorText(), playbackMessage(QStringLiteral("timeout")) + giveUpText());
+        QCOMPARE(f.activity.codes.count(QStringLiteral("timeout")), 2);
+    }
+
+    void playingLiveChannelIsSoundAndRemembered()
+    {
+        Fixture f;
+        QVERIFY(!awaitTask(f.session.playItem(xtreamItem(QStringLiteral("live")))));
+        f.engine.play();
+        QTest::qWait(500);
+        QVERIFY(!f.session.errorText());
+        QCOMPARE(f.engine.opened.size(), 1);
+        QVERIFY(f.activity.calls.contains(QStringLiteral("remember p1:live:7 1")));
+        QCOMPARE(f.activity.calls.last(), QStringLiteral("state playing"));
+        QCOMPARE(f.activity.codes.last(), QStringLiteral("ok"));
+    }
+
+    void errorDuringOpenIsJudgedAfterItReturns()
+    {
+        Fixture f;
+        f.engine.openDelayMs = 150;
+        auto playing = f.session.playItem(singleItem(QStringLiteral("vod")));
+        QTRY_COMPARE(f.engine.opened.size(), 1);
+        QVERIFY(f.session.isOpening());
+        f.engine.fail(QStringLiteral("ffmpeg/video: mpeg4: ac-tex damaged"));
+        f.engine.play(2); // it recovers before the judgement
+        QVERIFY(!awaitTask(std::move(playing)));
+        QTest::qWait(200);
+        QVERIFY(!f.session.errorText());
+        QCOMPARE(f.engine.opened.size(), 1);
+        QCOMPARE(f.activity.codes.last(), QStringLiteral("ok"));
+    }
+
+    void refusedOpenRecordsNoDiagnostic()
+    {
+        Fixture f;
+        f.engine.failNextOpen = QStringLiteral("Unsupported address: only network streams are played");
+        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("vod"), QStringLiteral("file:///etc/passwd")))));
+        QTRY_VERIFY(f.session.errorText().has_value());
+        QCOMPARE(f.activity.codes, QStringList { QStringLiteral("loading") });
+        QVERIFY(!f.activity.calls.contains(QStringLiteral("state error")));
+    }
+
+    void newerItemSilencesOlderAttempts()
+    {
+        Fixture f;
+        f.engine.openDelayMs = 100;
+        auto first = f.session.playItem(xtreamItem(QStringLiteral("live"), QStringLiteral("1")));
+        auto second = f.session.playItem(xtreamItem(QStringLiteral("live"), QStringLiteral("2")));
+        QVERIFY(!awaitTask(std::move(second)));
+        QVERIFY(!awaitTask(std::move(first)));
+        QTest::qWait(100);
+        QCOMPARE(f.engine.opened.size(), 2);
+        // The first item's queued attempt had begun its open; the second is the one that counts.
+        QVERIFY(f.engine.opened.last().endsWith(QLatin1String("/2.ts")));
+        QCOMPARE(f.session.currentItem().id(), QStringLiteral("p1:live:2"));
+        f.engine.fail(QStringLiteral("Connection refused"));
+        QTRY_COMPARE(f.engine.opened.size(), 3);
+        QVERIFY(f.engine.opened.last().endsWith(QLatin1String("/2.ts")));
+    }
+
+    void blockedSessionRunsNothingMore()
+    {
+        Fixture f;
+        QVERIFY(!awaitTask(f.session.playItem(xtreamItem(QStringLiteral("live")))));
+        f.session.block(protectedContentMessage());
+        QCOMPARE(f.activity.calls.last(), QStringLiteral("stop"));
+        f.engine.fail(QStringLiteral("Connection refused"));
+        QVERIFY(!awaitTask(f.session.playItem(xtreamItem(QStringLiteral("live"), QStringLiteral("8")))));
+        QTest::qWait(200);
+        QCOMPARE(f.engine.opened.size(), 1);
+    }
+
+    void tracksChosenByPreferenceOncePerItem()
+    {
+        Fixture f;
+        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("vod")))));
+        const MediaTrack autoTrack { QStringLiteral("auto"), std::nullopt, std::nullopt };
+        const MediaTrack noTrack { QStringLiteral("no"), std::nullopt, std::nullopt };
+        const MediaTrackList audio { autoTrack, noTrack, { QStringLiteral("1"), std::nullopt, QStringLiteral("eng") },
+            { QStringLiteral("2"), std::nullopt, QStringLiteral("por") } };
+        const MediaTrackList subtitles { autoTrack, noTrack,
+            { QStringLiteral("1"), QStringLiteral("Brasil"), QStringLiteral("por") },
+            { QStringLiteral("2"), std::nullopt, QStringLiteral("por") } };
+        Q_EMIT f.engine.tracksChanged(audio, {});
+        QCOMPARE(f.engine.audioChoices, QStringList { QStringLiteral("2") });
+        QCOMPARE(f.engine.subtitleChoices, QStringList {}); // no subtitle tracks yet: engine's choice
+        f.session.chooseAudioTrack(QStringLiteral("1"));
+        Q_EMIT f.engine.tracksChanged(audio, subtitles);
+        QCOMPARE(f.engine.audioChoices, (QStringList { QStringLiteral("2"), QStringLiteral("1") }));
+        QCOMPARE(f.engine.subtitleChoices, QStringList { QStringLiteral("2") });
+
+        // A new item is matched afresh; "off" switches subtitles off.
+        f.subtitlePreference = QStringLiteral("off");
+        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("vod")))));
+        Q_EMIT f.engine.tracksChanged(audio, subtitles);
+        QCOMPARE(f.engine.subtitleChoices.last(), QStringLiteral("no"));
+        QCOMPARE(f.engine.audioChoices.last(), QStringLiteral("2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackSession)
+#include "tst_playbacksession.moc"
