@@ -1,5 +1,5 @@
-// The guide screen's search: building the search text of a day of 800 channels (about 40,000
-// programmes) and filtering it as the viewer types.
+// The guide screen's search: building the search text of about 40,000 programmes of 800
+// channels and filtering it as the viewer types.
 #include "guide/GuideBody.h"
 #include "guide/GuideSearchIndex.h"
 
@@ -20,8 +20,11 @@ const GuideProgrammeList &dayOfProgrammes()
             std::fprintf(stderr, "cannot read %s (build the bench target first)\n", ORVO_BENCH_GUIDE_FILE);
             std::exit(1);
         }
-        // The generated guide runs from 2025-01-01 00:00 UTC for 48 hours; noon keeps a full day.
-        return readGuideBody(file.readAll(), QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC));
+        // The generated guide runs from 2025-01-01 00:00 UTC for 48 hours; noon keeps a full day
+        // (about 21,000 programmes). Twice that day stands for a guide of about 40,000.
+        const GuideProgrammeList day =
+            readGuideBody(file.readAll(), QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC));
+        return day + day;
     }();
     return programmes;
 }
@@ -55,7 +58,7 @@ void filter(benchmark::State &state, const char *query)
 BENCHMARK_CAPTURE(filter, empty, "")->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK_CAPTURE(filter, one_letter, "a")->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK_CAPTURE(filter, channel_word, "canal")->Unit(benchmark::kMicrosecond)->MinTime(1);
-BENCHMARK_CAPTURE(filter, channel_and_title, "canal 12 not")->Unit(benchmark::kMicrosecond)->MinTime(1);
+BENCHMARK_CAPTURE(filter, channel_and_title, "companhia not")->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK_CAPTURE(filter, rare_word, "zzzz")->Unit(benchmark::kMicrosecond)->MinTime(1);
 
 } // namespace

@@ -28,6 +28,8 @@ Page {
     background: Rectangle { color: Theme.background }
     Keys.onEscapePressed: view.goBack()
     Keys.onBackPressed: view.goBack()
+    Component.onCompleted: searchField.forceActiveFocus()
+    StackView.onActivated: searchField.forceActiveFocus()
 
     GuideScreen {
         id: guide
@@ -140,6 +142,8 @@ Page {
                 highlightFollowsCurrentItem: true
                 activeFocusOnTab: true
                 ScrollBar.vertical: ScrollBar {}
+                // A new list (a load, a search) starts at its first programme.
+                onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
                 Keys.onReturnPressed: guide.openProgramme(currentIndex)
                 Keys.onEnterPressed: guide.openProgramme(currentIndex)
                 Keys.onUpPressed: event => {
@@ -221,6 +225,16 @@ Page {
         title: guide.programmeTitle
         Material.elevation: 0
         background: Rectangle { color: Theme.surface; radius: Theme.radius }
+        header: Label {
+            objectName: "programmeTitle"
+            text: programmeDialog.title
+            topPadding: 24
+            leftPadding: 24
+            rightPadding: 24
+            font.pixelSize: 20
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
         onClosed: {
             guide.closeProgramme();
             programmeList.forceActiveFocus();
@@ -241,6 +255,7 @@ Page {
             Button {
                 objectName: "closeProgrammeButton"
                 text: "Fechar"
+                font.capitalization: Font.MixedCase
                 flat: true
                 Material.elevation: 0
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

@@ -13,6 +13,8 @@ Canvas {
     implicitHeight: size
     onNameChanged: requestPaint()
     onColorChanged: requestPaint()
+    onWidthChanged: requestPaint()
+    onHeightChanged: requestPaint()
 
     onPaint: {
         const c = getContext("2d");

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../guide"
 
 // The episodes of a series. The first entry has the focus; Enter plays the focused one; Escape
 // closes the screen.

@@ -113,16 +113,17 @@ private Q_SLOTS:
         QTest::keyClick(window.window(), Qt::Key_Down);
         QQuickItem *list = window.find(QStringLiteral("programmeList"));
         QTRY_VERIFY(list->hasActiveFocus());
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
         QTest::keyClick(window.window(), Qt::Key_Return);
         QVERIFY(screen->isProgrammeOpen());
         QCOMPARE(screen->programmeTitle(), QStringLiteral("Notícias"));
-        QObject *dialog = window.window()->findChild<QObject *>(QStringLiteral("programmeDialog"));
+        QObject *dialog = window.findObject(QStringLiteral("programmeDialog"));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
         QVERIFY(screen->programmeText().startsWith(QStringLiteral("Canal Um\n")));
         QVERIFY(screen->programmeText().endsWith(QStringLiteral("\n\nOs títulos do dia.")));
         window.saveScreenshot(QStringLiteral("guide-dialog"));
-        QQuickItem *close = window.window()->findChild<QQuickItem *>(QStringLiteral("closeProgrammeButton"));
+        QQuickItem *close = window.find(QStringLiteral("closeProgrammeButton"));
         QVERIFY(close);
         QCOMPARE(close->property("text").toString(), QStringLiteral("Fechar"));
         QMetaObject::invokeMethod(close, "clicked");
@@ -137,9 +138,9 @@ private Q_SLOTS:
         QTest::keyClick(window.window(), Qt::Key_Escape);
         QTRY_VERIFY(!screen->isProgrammeOpen());
         QTRY_VERIFY(list->hasActiveFocus());
-        QCOMPARE(window.depth(), 1);
+        QCOMPARE(window.depth(), 2);
         QTest::keyClick(window.window(), Qt::Key_Escape);
-        QTRY_COMPARE(window.depth(), 0);
+        QTRY_COMPARE(window.depth(), 1);
     }
 
     void errorTextReplacesTheList()

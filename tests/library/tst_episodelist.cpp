@@ -147,6 +147,7 @@ private Q_SLOTS:
             texts.append(child->property("text").toString());
         QVERIFY(texts.contains(QStringLiteral("Sem episódios")));
         QVERIFY(texts.contains(QStringLiteral("O fornecedor ainda não disponibilizou episódios.")));
+        QTest::qWait(600); // the push transition ends and the icons are drawn
         window.saveScreenshot(QStringLiteral("episode-list-empty"));
         QSignalSpy closed(&screen, &EpisodeListScreen::closed);
         QTest::keyClick(window.window(), Qt::Key_Escape);

@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -32,6 +33,8 @@ ApplicationWindow {
         id: stack
         objectName: "screenStack"
         anchors.fill: parent
+        // Stands for the screen the tested one was opened from, so that it can go back to it.
+        initialItem: Item { objectName: "openerScreen" }
     }
 }
 )";
@@ -72,9 +75,40 @@ int ScreenWindow::depth() const
     return m_stack ? m_stack->property("depth").toInt() : 0;
 }
 
+namespace {
+
+// Views pushed on a StackView are not QObject children of it: walk the visual tree as well.
+QObject *findIn(QObject *object, const QString &objectName, QSet<QObject *> &seen)
+{
+    if (!object || seen.contains(object))
+        return nullptr;
+    seen.insert(object);
+    if (object->objectName() == objectName)
+        return object;
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findIn(child, objectName, seen))
+                return found;
+        }
+    }
+    for (QObject *child : object->children()) {
+        if (QObject *found = findIn(child, objectName, seen))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QObject *ScreenWindow::findObject(const QString &objectName) const
+{
+    QSet<QObject *> seen;
+    return m_window ? findIn(m_window->contentItem(), objectName, seen) : nullptr;
+}
+
 QQuickItem *ScreenWindow::find(const QString &objectName) const
 {
-    return m_window ? m_window->contentItem()->findChild<QQuickItem *>(objectName) : nullptr;
+    return qobject_cast<QQuickItem *>(findObject(objectName));
 }
 
 QString ScreenWindow::saveScreenshot(const QString &name) const

@@ -25,10 +25,12 @@ public:
 
     // Pushes "qrc:/qt/qml/Orvo/<folder>/<view>.qml" with its initial properties; the view, or null.
     QQuickItem *push(const QString &viewFile, const QVariantMap &properties);
-    int depth() const;
+    int depth() const; // 1 with nothing pushed: a stand-in for the screen that opened the view
 
-    // The first item named `objectName` under the window's content.
+    // The first item (or any object, popups included) named `objectName` in the window's content,
+    // through the visual tree and the object tree.
     QQuickItem *find(const QString &objectName) const;
+    QObject *findObject(const QString &objectName) const;
 
     // Renders the window and writes it to <build>/screenshots/<name>.png; the file's path.
     QString saveScreenshot(const QString &name) const;
