@@ -22,8 +22,8 @@ const QList<CatalogItem> &items()
         text.reserve(itemCount * 140);
         for (int i = 0; i < itemCount; ++i) {
             const int group = i % 400;
-            const QByteArray groupName = group % 97 == 0 ? "XXX Adultos " + QByteArray::number(group)
-                                                         : "Grupo " + QByteArray::number(group);
+            const QByteArray groupName = (group % 97 == 0 ? QByteArray("XXX Adultos ") : QByteArray("Grupo "))
+                + QByteArray::number(group);
             text += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" tvg-logo=\"http://logos.example/"
                 + QByteArray::number(i) + ".png\" group-title=\"" + groupName + "\"," + words[i % 10] + " HD "
                 + QByteArray::number(i) + "\n";
