@@ -36,6 +36,7 @@ Item {
         id: homeView
 
         HomeScreenView {
+            objectName: "homeScreen"
             controller: shell.controller
         }
     }

@@ -23,6 +23,10 @@ void showFailureWindow(QQmlApplicationEngine &engine)
 
 bool showRootApp(QQmlApplicationEngine &engine, AppController &controller)
 {
+    // The Orvo module lives under qrc:/qt/qml; Qt before 6.5 does not look there by itself.
+    const QString moduleRoot = QStringLiteral("qrc:/qt/qml");
+    if (!engine.importPathList().contains(moduleRoot))
+        engine.addImportPath(moduleRoot);
     engine.setInitialProperties({ { QStringLiteral("controller"), QVariant::fromValue(&controller) } });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvo/app/RootApp.qml")));
     return !engine.rootObjects().isEmpty();

@@ -15,5 +15,4 @@ list(APPEND ORVO_UI_SOURCES
 list(APPEND ORVO_QML_FILES
   app/AppShell.qml
   app/FailureApp.qml
-  app/HomePlaceholder.qml
   app/RootApp.qml)

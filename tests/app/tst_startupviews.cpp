@@ -59,10 +59,10 @@ private Q_SLOTS:
         QQuickItem *spinner = findItem(window, "waitingIndicator");
         QVERIFY(spinner);
         QVERIFY(spinner->isVisible());
-        QVERIFY(!findItem(window, "homePlaceholder"));
+        QVERIFY(!findItem(window, "homeScreen"));
 
         QVERIFY(completed(completeStartup(engine, controller)));
-        QTRY_VERIFY(findItem(window, "homePlaceholder"));
+        QTRY_VERIFY(findItem(window, "homeScreen"));
         QTRY_VERIFY(!findItem(window, "waitingIndicator"));
         QVERIFY(window->isVisible());
         QCOMPARE(engine.rootObjects().size(), 1);
