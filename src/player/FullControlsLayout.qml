@@ -47,6 +47,7 @@ FocusScope {
         anchors.centerIn: parent
         visible: layout.screen.hasError
         screen: layout.screen
+        onVisibleChanged: if (visible) takeFocus()
     }
 
     // Top bar

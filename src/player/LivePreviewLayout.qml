@@ -211,6 +211,7 @@ FocusScope {
                                 flat: true
                                 Material.elevation: 0
                                 text: "Tentar novamente"
+                                font.capitalization: Font.MixedCase
                                 enabled: !layout.screen.blocked
                                 onClicked: layout.screen.retry()
                             }

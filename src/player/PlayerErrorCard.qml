@@ -51,6 +51,7 @@ Pane {
                 text: "Tentar novamente"
                 highlighted: true
                 Material.elevation: 0
+                font.capitalization: Font.MixedCase
                 onClicked: card.screen.retry()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
@@ -60,6 +61,7 @@ Pane {
                 text: "Voltar"
                 flat: true
                 Material.elevation: 0
+                font.capitalization: Font.MixedCase
                 onClicked: card.screen.errorBack()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()

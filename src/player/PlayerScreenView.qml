@@ -32,7 +32,7 @@ FocusScope {
 
     // The one picture view, placed into the layout that is shown.
     VideoView {
-        id: picture
+        id: videoView
         objectName: "picture"
         anchors.fill: parent
         engine: view.screen.engine
@@ -53,7 +53,7 @@ FocusScope {
         id: fullLayout
         FullControlsLayout {
             screen: view.screen
-            picture: picture
+            picture: videoView
             keysEnabled: !sheet.opened && !pinView.visible
             onSubtitlesRequested: sheet.openFor("subtitles")
             onAudioRequested: sheet.openFor("audio")
@@ -64,7 +64,7 @@ FocusScope {
         id: previewLayout
         LivePreviewLayout {
             screen: view.screen
-            picture: picture
+            picture: videoView
         }
     }
 

@@ -12,6 +12,7 @@
 #include "support/ScreenWindow.h"
 #include "support/TemporaryProfile.h"
 
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -153,7 +154,9 @@ private Q_SLOTS:
         QSignalSpy closed(view, SIGNAL(closed()));
         click(window.find(QStringLiteral("backButton")));
         QCOMPARE(closed.count(), 1);
-        QMetaObject::invokeMethod(window.findObject(QStringLiteral("screenStack")), "pop");
+        QObject *stack = window.findObject(QStringLiteral("screenStack"));
+        QQmlExpression pop(qmlContext(stack), stack, QStringLiteral("pop()"));
+        pop.evaluate();
         QTRY_VERIFY(window.window()->visibility() != QWindow::FullScreen);
     }
 
