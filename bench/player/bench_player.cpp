@@ -5,6 +5,7 @@
 #include "MediaServer.h"
 #include "TestMedia.h"
 #include "app/AppController.h"
+#include "app/PreferenceStore.h"
 #include "player/MpvHandle.h"
 #include "player/MpvMediaEngine.h"
 #include "player/PlayerScreen.h"
@@ -67,7 +68,8 @@ bool firstFrame(PlayerScreen &screen)
     return screen.isPlaying() && !screen.isBuffering() && screen.position() > 0;
 }
 
-// mpv started on the stream, ended by its first video frame.
+// mpv started on the stream, ended by its first video frame (process start included: the
+// command-line player has no way to switch channels from outside).
 double mpvFirstFrame(const QString &mpv, const QString &url)
 {
     QProcess process;
@@ -75,8 +77,12 @@ double mpvFirstFrame(const QString &mpv, const QString &url)
     clock.start();
     process.start(mpv, { QStringLiteral("--no-config"), QStringLiteral("--vo=null"), QStringLiteral("--ao=null"),
                          QStringLiteral("--ytdl=no"), QStringLiteral("--really-quiet"), QStringLiteral("--frames=1"), url });
-    if (!process.waitForFinished(20000))
+    // The stream comes from this process's server: keep its event loop running meanwhile.
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+        process.waitForFinished(2000);
         return -1;
+    }
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -97,16 +103,28 @@ int main(int argc, char **argv)
                                     channel(QStringLiteral("b"), server.url(QStringLiteral("/media/red.ts"))) };
 
     AppController controller;
+    controller.prefs = std::make_unique<PreferenceStore>();
+    bool loaded = false;
+    auto load = [](PreferenceStore &prefs, bool &done) -> QCoro::Task<void> {
+        co_await prefs.load();
+        done = true;
+    }(*controller.prefs, loaded);
+    if (!QTest::qWaitFor([&] { return loaded; }, 5000))
+        return 1;
     const long before = residentKiB();
     QList<double> switches;
     long open = 0;
+    double firstOpen = 0;
     {
+        QElapsedTimer opening;
+        opening.start();
         PlayerScreen screen(controller, list.at(0), list, headless());
         screen.start();
         if (!QTest::qWaitFor([&] { return firstFrame(screen); }, 20000)) {
             std::fprintf(stderr, "the first channel never played\n");
             return 1;
         }
+        firstOpen = double(opening.nsecsElapsed()) / 1e6;
         QTest::qWait(1000);
         open = residentKiB();
         for (int round = 0; round < rounds; ++round) {
@@ -130,6 +148,7 @@ int main(int argc, char **argv)
             reference.append(ms);
     }
 
+    std::printf("opening the player screen (new engine) to the first frame: %.0f ms\n", firstOpen);
     std::printf("channel switch, playItem to first frame (median of %d): %.0f ms\n", rounds, median(switches));
     if (reference.isEmpty()) {
         std::printf("mpv command-line player: not installed\n");
