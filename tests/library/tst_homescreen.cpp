@@ -221,7 +221,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return m_controller->resumeAttempted; }, 1500));
         QVERIFY(QTest::qWaitFor([&] { return !m_controller->history.isEmpty(); }, 1000));
         QCOMPARE(m_controller->history, QStringList { QStringLiteral("http://127.0.0.1:9/ch2.ts") });
-        QCOMPARE(home.message(), QStringLiteral("SIC"));
 
         // Later loads never reopen it.
         home.retry();

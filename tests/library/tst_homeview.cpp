@@ -235,11 +235,12 @@ private Q_SLOTS:
         QTest::qWait(200);
         save(window.get(), QStringLiteral("home-wide.png"));
 
-        // Enter opens the focused tile (for now: history and the title in the message bar).
-        const QString title = current->property("title").toString();
+        // Enter opens the focused tile: it enters the history (this window has no screen stack, so
+        // no player is shown over it).
+        const QList<CatalogItem> visible = home->visibleItems();
+        const QString opened = visible.value(grid->property("currentIndex").toInt()).id();
         QTest::keyClick(window.get(), Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return home->message() == title; }, 3000));
-        QVERIFY(find(window.get(), QStringLiteral("messageBar"))->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return controller->history.value(0) == opened; }, 3000));
 
         // Typing in the search field narrows the grid; a search that finds nothing shows the panel.
         auto *search = find(window.get(), QStringLiteral("library-search"));
