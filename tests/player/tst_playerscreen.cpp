@@ -1,17 +1,12 @@
 // The player screen with real libmpv (no picture) on streams that ffmpeg made, served over HTTP on
 // 127.0.0.1: live channels, the fallback to other addresses, the "auth" failure, a film's seeking
 // and the automatic choice of audio and subtitle tracks.
-#include "AwaitTask.h"
-#include "MediaServer.h"
-#include "TestMedia.h"
-#include "app/AppController.h"
-#include "app/PreferenceStore.h"
+#include "PlaybackFixture.h"
 #include "player/MpvHandle.h"
 #include "player/MpvMediaEngine.h"
 #include "player/PlaybackMessages.h"
 #include "player/PlayerScreen.h"
 
-#include "support/TemporaryProfile.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -82,12 +77,11 @@ class TestPlayerScreen : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryProfile> m_profile;
-    std::unique_ptr<TestMedia> m_media;
-    std::unique_ptr<MediaServer> m_server;
+    PlaybackFixture m_fixture;
+    MediaServer *m_server = nullptr;
     std::unique_ptr<AppController> m_controller;
 
-    QString media(const QString &name) const { return m_server->url(QStringLiteral("/media/") + name); }
+    QString media(const QString &name) const { return m_fixture.media(name); }
 
     int requestsFor(const QString &path) const
     {
@@ -100,18 +94,13 @@ class TestPlayerScreen : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_profile = std::make_unique<TemporaryProfile>();
-        m_media = std::make_unique<TestMedia>();
-        QVERIFY2(m_media->isReady(), qPrintable(m_media->error()));
-        m_server = std::make_unique<MediaServer>(m_media->folder());
+        QVERIFY2(m_fixture.prepare(), qPrintable(m_fixture.error()));
+        m_server = &m_fixture.server();
     }
 
     void init()
     {
-        m_controller = std::make_unique<AppController>();
-        m_controller->prefs = std::make_unique<PreferenceStore>();
-        QVERIFY(!awaitTask(m_controller->prefs->load()));
-        m_server->clearRequests();
+        m_controller = m_fixture.makeController();
     }
 
     void cleanup()

@@ -1,16 +1,11 @@
 // The player's view under Xvfb with real libmpv frames: both layouts, keys, the error card and the
 // track sheet, with screenshots saved under the build folder ("screenshots").
-#include "AwaitTask.h"
-#include "MediaServer.h"
-#include "TestMedia.h"
-#include "app/AppController.h"
-#include "app/PreferenceStore.h"
+#include "PlaybackFixture.h"
 #include "player/MpvHandle.h"
 #include "player/MpvMediaEngine.h"
 #include "player/PlayerScreen.h"
 
 #include "support/ScreenWindow.h"
-#include "support/TemporaryProfile.h"
 
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -67,12 +62,11 @@ class TestPlayerView : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TemporaryProfile> m_profile;
-    std::unique_ptr<TestMedia> m_media;
-    std::unique_ptr<MediaServer> m_server;
+    PlaybackFixture m_fixture;
+    MediaServer *m_server = nullptr;
     std::unique_ptr<AppController> m_controller;
 
-    QString media(const QString &name) const { return m_server->url(QStringLiteral("/media/") + name); }
+    QString media(const QString &name) const { return m_fixture.media(name); }
 
     QQuickItem *show(ScreenWindow &window, PlayerScreen &screen)
     {
@@ -89,17 +83,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        m_profile = std::make_unique<TemporaryProfile>();
-        m_media = std::make_unique<TestMedia>();
-        QVERIFY2(m_media->isReady(), qPrintable(m_media->error()));
-        m_server = std::make_unique<MediaServer>(m_media->folder());
+        QVERIFY2(m_fixture.prepare(), qPrintable(m_fixture.error()));
+        m_server = &m_fixture.server();
     }
 
     void init()
     {
-        m_controller = std::make_unique<AppController>();
-        m_controller->prefs = std::make_unique<PreferenceStore>();
-        QVERIFY(!awaitTask(m_controller->prefs->load()));
+        m_controller = m_fixture.makeController();
         m_controller->bufferMegabytes = 32;
     }
 
