@@ -345,6 +345,27 @@ private Q_SLOTS:
         QCOMPARE(int(m_engine->opened.size()), opened);
     }
 
+    // A protected item asks for the PIN before anything plays; refused, nothing starts.
+    void protectedItemAsksForThePin()
+    {
+        m_controller->parentalPin = QStringLiteral("1234");
+        const CatalogItem adult = item(QStringLiteral("n"), QStringLiteral("live"), QStringLiteral("Adultos"));
+        auto refused = open(adult, { adult });
+        QTRY_VERIFY(refused->pinDialog()->isOpen());
+        QVERIFY(m_engine->opened.isEmpty());
+        refused->pinDialog()->cancel();
+        QTest::qWait(50);
+        QVERIFY(m_engine->opened.isEmpty());
+        QCOMPARE(m_started->count(), 0);
+
+        auto unlocked = open(adult, { adult });
+        QTRY_VERIFY(unlocked->pinDialog()->isOpen());
+        unlocked->pinDialog()->setPin(QStringLiteral("1234"));
+        unlocked->pinDialog()->submit();
+        QTRY_COMPARE(m_engine->opened, QStringList { adult.url() });
+        QVERIFY(m_controller->adultUnlocked);
+    }
+
     void liveItemWithoutGuideShowsNoLines()
     {
         auto screen = open(channels().at(0), channels());
