@@ -1,9 +1,11 @@
-// The real orvo-player executable (offscreen) against the demo server: a fresh profile whose
-// legacy "server" preference names the demo registers, fetches its configuration and reports its
-// activity; a second start with the same profile is the same device.
+// The real orvo-player executable against the demo server: a fresh profile whose legacy "server"
+// preference names the demo registers, fetches its configuration and reports its activity; a
+// second start with the same profile is the same device; a profile that names its last channel
+// (on an X server, since the picture needs OpenGL) reopens that channel, which plays.
 #include "support/DemoServerProcess.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -34,12 +36,26 @@ private:
     QTemporaryDir m_profile;
     QProcess m_player;
 
-    QString settingsFile() const { return m_profile.path() + QStringLiteral("/config/Orvo/OrvoPlayer.conf"); }
+    QString settingsFile(const QTemporaryDir &profile) const
+    {
+        return profile.path() + QStringLiteral("/config/Orvo/OrvoPlayer.conf");
+    }
+    QString settingsFile() const { return settingsFile(m_profile); }
 
-    void startPlayer()
+    void writeSettings(const QTemporaryDir &profile)
+    {
+        QDir().mkpath(QFileInfo(settingsFile(profile)).path());
+        QFile settings(settingsFile(profile));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nserver=" + m_demo.base().toUtf8() + "\n");
+    }
+
+    void startPlayer() { startPlayer(m_profile, QStringLiteral("offscreen")); }
+
+    void startPlayer(const QTemporaryDir &profile, const QString &platform)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString root = m_profile.path();
+        const QString root = profile.path();
         for (const auto sub : { "/config", "/cache", "/data", "/home", "/runtime" })
             QDir().mkpath(root + QLatin1String(sub));
         QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -48,7 +64,7 @@ private:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
         environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         // No session bus: the player keeps its secrets in its owner-only fallback file.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_player.setProcessEnvironment(environment);
@@ -91,10 +107,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(playerBinary()));
         QVERIFY2(m_demo.start(), qPrintable(m_demo.output().join(QLatin1Char('\n'))));
         // A fresh profile, as scripts/run leaves it: only the legacy panel address.
-        QDir().mkpath(QFileInfo(settingsFile()).path());
-        QFile settings(settingsFile());
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[General]\nserver=" + m_demo.base().toUtf8() + "\n");
+        writeSettings(m_profile);
     }
 
     void cleanupTestCase() { stopPlayer(); }
@@ -133,6 +146,32 @@ private Q_SLOTS:
         const QString line = waitFor(QStringLiteral("register ") + QRegularExpression::escape(m_device) + QStringLiteral(" · known device"), mark);
         QVERIFY2(!line.isEmpty(), qPrintable(m_demo.output().mid(mark).join(QLatin1Char('\n'))));
         QVERIFY(!waitFor(QStringLiteral("/api/device/") + QRegularExpression::escape(m_device) + QStringLiteral("/config → 200"), mark).isEmpty());
+        stopPlayer();
+    }
+
+    void lastChannelReopensAndPlays()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("the picture needs an X server (CTest runs this test under xvfb-run)");
+        stopPlayer();
+        // The channel the viewer watched last: its digest, its playlist, and resume on.
+        const QByteArray channelId = "demo-xtream:live:101";
+        const QByteArray digest = QCryptographicHash::hash(channelId, QCryptographicHash::Sha256).toHex();
+        // The same profile as before: the demo panel knows this device by its secret.
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("resumeOnLaunch"), QStringList { QStringLiteral("bool"), QStringLiteral("true") });
+            settings.setValue(QStringLiteral("lastChannelId"), QString::fromLatin1(digest));
+            settings.setValue(QStringLiteral("lastPlaylistId"), QStringLiteral("demo-xtream"));
+        }
+        const qsizetype mark = m_demo.output().size();
+        startPlayer(m_profile, QStringLiteral("xcb"));
+        const QString playing = waitFor(QStringLiteral("activity \\S+ · playing · \\S+ “Orvo Notícias”"), mark, 60000);
+        QVERIFY2(!playing.isEmpty(), qPrintable(m_demo.output().mid(mark).join(QLatin1Char('\n'))));
+        // The stream itself was asked of the provider.
+        const QStringList requests = m_demo.output().mid(mark);
+        QVERIFY2(requests.join(QLatin1Char('\n')).contains(QStringLiteral("/live/")),
+                 qPrintable(requests.join(QLatin1Char('\n'))));
         stopPlayer();
     }
 
