@@ -164,6 +164,22 @@ private Q_SLOTS:
         QVERIFY(!screen.hideTimerActive());
     }
 
+    // A server that accepts the request and never answers: nothing ever plays, so the live
+    // watchdog ends each attempt (here after 1.5 s instead of 20 s); the address is tried twice.
+    void silentServerHitsTheWatchdog()
+    {
+        const CatalogItem channel = item(m_server->url(QStringLiteral("/silent/live.ts")), QStringLiteral("live"));
+        PlayerScreen::Options options = headless();
+        options.timings.watchdog = std::chrono::milliseconds(1500);
+        PlayerScreen screen(*m_controller, channel, { channel }, std::move(options));
+        screen.start();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.hasError(), 15000);
+        QCOMPARE(screen.session().lastFailureKind(), QStringLiteral("timeout"));
+        QCOMPARE(screen.errorText(), playbackMessage(QStringLiteral("timeout")) + giveUpText());
+        QCOMPARE(requestsFor(QStringLiteral("/silent/live.ts")), 2);
+        QCOMPARE(m_controller->diagnostic->value(QStringLiteral("code")).toString(), QStringLiteral("timeout"));
+    }
+
     void filmSeeksAndShowsItsDuration()
     {
         const CatalogItem film = item(media(QStringLiteral("film.mp4")), QStringLiteral("vod"));
