@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orvo
 import "../library"
+import "../update"
 
 // Shows the waiting indicator until the controller is ready, then the home screen.
 Item {
@@ -16,8 +17,15 @@ Item {
 
     // Panel messages, one at a time, over the home screen.
     PanelMessages {
+        id: panelMessages
         controller: shell.controller
         shellItem: shell
+    }
+
+    // With no message waiting, an update offer once per run.
+    ShellUpdates {
+        controller: shell.controller
+        check: panelMessages.check
     }
 
     Component {

@@ -9,7 +9,6 @@ class AppController;
 
 // The program's own version, as the panel compares it.
 inline constexpr int currentVersionCode = 31;
-inline constexpr char currentVersionText[] = "1.0.19";
 
 // True for an address that parses, uses https, names a host and carries no user information.
 bool isHttpsAddress(const QString &text);
