@@ -10,8 +10,9 @@
 
 #include <QCoroTask>
 
+#include "library/ParentalPinDialog.h"
+
 class AppController;
-class ParentalPinDialog;
 
 // The settings screen's state: it keeps nothing of its own. Every control shows the controller's
 // current value; every choice goes straight to the controller, which stores it and notifies.

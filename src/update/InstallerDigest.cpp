@@ -15,7 +15,7 @@ bool isSha256Text(const QString &text)
 
 QCoro::Task<QString> fileSha256(QString path)
 {
-    co_return co_await QtConcurrent::run([path] {
+    QFuture<QString> digest = QtConcurrent::run([path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return QString();
@@ -24,4 +24,6 @@ QCoro::Task<QString> fileSha256(QString path)
             return QString();
         return QString::fromLatin1(hash.result().toHex());
     });
+    const QString text = co_await digest;
+    co_return text;
 }

@@ -16,6 +16,7 @@
 
 #include <QCoroNetworkReply>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -139,11 +140,15 @@ QCoro::Task<QString> downloadInstaller(QString url, QString sha256, DownloadProg
         QTimer timer;  // the one deadline in force: head, redirect body or silence
         timer.setTimerType(Qt::PreciseTimer);
         timer.setSingleShot(true);
-        auto stop = [&reason, &reply](StopReason why) {
+        // Aborting inside one of the reply's own signals upsets Qt: the abort follows at once, from
+        // the event loop, and nothing received meanwhile is used.
+        auto abortSoon = [&reply] {
+            QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        auto stop = [&reason, &abortSoon](StopReason why) {
             if (reason == StopReason::None)
                 reason = why;
-            if (reply->isRunning())
-                reply->abort();
+            abortSoon();
         };
         QObject::connect(&timer, &QTimer::timeout, &watch, [&stop] { stop(StopReason::TimedOut); });
         timer.start(options.headTimeout);
@@ -158,7 +163,7 @@ QCoro::Task<QString> downloadInstaller(QString url, QString sha256, DownloadProg
             }
             if (status != 200) {
                 timer.stop();
-                reply->abort();
+                abortSoon();
                 return;
             }
             bool known = false;
@@ -183,7 +188,7 @@ QCoro::Task<QString> downloadInstaller(QString url, QString sha256, DownloadProg
             if (reason != StopReason::None || chunk.isEmpty())
                 return;
             if (!file)
-                return; // a redirect's body, discarded
+                return; // a redirect's or an error's body, discarded
             timer.start(options.silenceTimeout);
             received += chunk.size();
             if (received > options.maxBytes) {
@@ -196,7 +201,7 @@ QCoro::Task<QString> downloadInstaller(QString url, QString sha256, DownloadProg
             }
             if (onProgress) {
                 if (declared > 0)
-                    onProgress(int(qBound<qint64>(0, received * 100 / declared, 100)));
+                    onProgress(int(std::clamp<qint64>(received * 100 / declared, 0, 100)));
                 else
                     onProgress(std::nullopt);
             }

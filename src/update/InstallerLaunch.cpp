@@ -8,7 +8,8 @@
 
 QCoro::Task<void> launchInstaller(QString file, QString sha256, ProcessLauncher &launcher)
 {
-    const QString digest = co_await fileSha256(QDir::fromNativeSeparators(file));
+    const QString path = QDir::fromNativeSeparators(file);
+    const QString digest = co_await fileSha256(path);
     if (digest.isEmpty() || digest != sha256.toLower())
         throw UpdateFailure(QString::fromUtf8(UpdateText::changedOnDisk));
     const QString argument = QStringLiteral("/UPDATEPID=") + QString::number(launcher.currentProcessId());

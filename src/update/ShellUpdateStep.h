@@ -1,7 +1,5 @@
 #pragma once
 
-#include "library/DialogResult.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -9,9 +7,11 @@
 
 #include <QCoroTask>
 
+#include "library/DialogResult.h"
+#include "panel/MessageCheck.h"
+#include "update/UpdatePrompt.h"
+
 class AppController;
-class MessageCheck;
-class UpdatePrompt;
 
 // The application shell's update step: when the message check finds no message waiting, a valid
 // offer is put to the viewer once per run; "Atualizar agora" opens the update screen, and the

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "library/DialogResult.h"
-
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqml.h>
 
 #include <QCoroTask>
+
+#include "library/DialogResult.h"
 
 // The dialog that offers an update: its view binds to it; `ask` opens it and answers true for
 // "Atualizar agora", false for "Mais tarde" or any other way of closing it.

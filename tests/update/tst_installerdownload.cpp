@@ -234,7 +234,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         ScriptedHttpServer plain; // would receive the plain-http request, were it ever made
         QByteArray target = location;
-        target.replace("127.0.0.1:1", "127.0.0.1:" + QByteArray::number(plain.port()));
+        target.replace(QByteArray("127.0.0.1:1"), QByteArray("127.0.0.1:" + QByteArray::number(plain.port())));
         m_server->route("/setup.exe",
                         ScriptedHttpServer::raw(headWithout(302, location.isEmpty() ? QByteArray()
                                                                                     : "Location: " + target + "\r\n")));

@@ -5,11 +5,6 @@
 
 namespace {
 
-QJsonObject parsed(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
 const QString digest = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 QJsonObject windowsUpdate(QJsonValue code = 32, QJsonValue url = QStringLiteral("https://updates.example/orvo.exe"),
@@ -51,8 +46,9 @@ private Q_SLOTS:
                                            << true;
         QTest::newRow("no digest") << windowsUpdate(32, QStringLiteral("https://u.example/a"), QJsonValue()) << false;
         QTest::newRow("generic members only")
-            << parsed(R"({"versionCode": 40, "url": "https://u.example/a",
-                          "sha256": "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"})")
+            << QJsonObject { { QStringLiteral("versionCode"), 40 },
+                             { QStringLiteral("url"), QStringLiteral("https://u.example/a") },
+                             { QStringLiteral("sha256"), digest } }
             << false;
     }
     void acceptsOnlyValidOffers()
