@@ -99,13 +99,13 @@ QCoro::Task<void> UpdateScreen::start(bool install)
                 removeInstaller(m_installerFile);
             m_installerFile.clear();
         }
-        const QString file = co_await downloadInstaller(
-            url, sha256,
-            [self](std::optional<int> percent) {
-                if (self)
-                    self->setProgress(percent);
-            },
-            m_options);
+        // Built here rather than inside the awaited call: g++ 12 mishandles temporaries there.
+        DownloadProgress onProgress = [self](std::optional<int> percent) {
+            if (self)
+                self->setProgress(percent);
+        };
+        InstallerDownloadOptions options = m_options;
+        const QString file = co_await downloadInstaller(url, sha256, onProgress, options);
         if (!self) {
             removeInstaller(file);
             co_return;

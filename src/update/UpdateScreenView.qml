@@ -27,7 +27,11 @@ FocusScope {
     focus: true
     Keys.onEscapePressed: view.goBack()
     Keys.onBackPressed: view.goBack()
-    Component.onCompleted: if (view.Window.window) view.Window.window.update()
+    Component.onCompleted: {
+        view.forceActiveFocus()
+        if (view.Window.window)
+            view.Window.window.update()
+    }
 
     UpdateScreen {
         id: update
@@ -135,6 +139,8 @@ FocusScope {
                     leftPadding: 24
                     rightPadding: 24
                     onClicked: update.act()
+                    // Back after the download, the button takes the keys again.
+                    onVisibleChanged: if (visible && view.activeFocus) forceActiveFocus()
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                 }

@@ -52,8 +52,8 @@ struct DownloadResult
 QCoro::Task<void> runDownload(QString url, QString digest, InstallerDownloadOptions options, DownloadResult &result)
 {
     try {
-        result.file = co_await downloadInstaller(
-            url, digest, [&result](std::optional<int> percent) { result.progress.append(percent); }, options);
+        DownloadProgress onProgress = [&result](std::optional<int> percent) { result.progress.append(percent); };
+        result.file = co_await downloadInstaller(url, digest, onProgress, options);
     } catch (const UpdateFailure &failure) {
         result.failure = failure.text();
         result.updateFailure = true;

@@ -347,9 +347,8 @@ private Q_SLOTS:
         QVERIFY(step->check()->showing());
         // The download starts by itself (here it fails: the certificate is not trusted by default).
         auto *screen = m_window->find(QStringLiteral("updateScreenView"))->property("screen").value<UpdateScreen *>();
-        QTRY_VERIFY_WITH_TIMEOUT(screen->busy(), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->busy(), 5000);
-        QCOMPARE(screen->status(), QString::fromUtf8(UpdateText::general));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), QString::fromUtf8(UpdateText::general), 5000);
+        QVERIFY(!screen->busy());
         QTest::keyClick(m_window->window(), Qt::Key_Escape);
         QTRY_VERIFY(!step->screenOpen());
         QVERIFY(!step->check()->showing());
