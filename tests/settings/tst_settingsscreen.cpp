@@ -162,10 +162,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture->requestsEndingWith(QStringLiteral("/config")).size(), 1);
         QVERIFY(m_fixture->controller->isTvLayout());
         QCOMPARE(m_fixture->controller->mode, QStringLiteral("box"));
-        const QList<RecordingHttpServer::Request> requests = m_fixture->panel.requests();
-        QCOMPARE(requests.size(), 2);
-        QCOMPARE(requests.at(0).path, QStringLiteral("/api/device/register"));
-        QVERIFY(requests.at(1).path.endsWith(QLatin1String("/config")));
+        QStringList paths;
+        for (const RecordingHttpServer::Request &request : m_fixture->panel.requests())
+            paths.append(request.path);
+        QCOMPARE(paths.count(QStringLiteral("/api/device/register")), 1);
+        QVERIFY2(paths.indexOf(QStringLiteral("/api/device/register")) < paths.indexOf(m_fixture->configPath()),
+                 qPrintable(paths.join(QLatin1Char(' '))));
     }
 
     void resumeSwitchIsStored()

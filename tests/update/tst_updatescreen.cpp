@@ -291,7 +291,8 @@ private Q_SLOTS:
         QCOMPARE(step->prompt()->title(), QStringLiteral("Atualização 1.0.20 disponível"));
         QCOMPARE(step->prompt()->text(), QStringLiteral("Novidades.\n\nDescarrega a nova versão. Ao instalar, o Orvo fecha e "
                                                         "abre o instalador Windows."));
-        QVERIFY(m_window->findObject(QStringLiteral("updatePrompt"))->property("visible").toBool());
+        QTRY_VERIFY(m_window->findObject(QStringLiteral("updatePrompt"))->property("opened").toBool());
+        QTest::qWait(300); // the message dialog's closing transition ends
         QVERIFY(!m_window->saveScreenshot(QStringLiteral("update-prompt")).isEmpty());
         QMetaObject::invokeMethod(m_window->findObject(QStringLiteral("updateLater")), "clicked");
         QVERIFY(!step->prompt()->isOpen());
