@@ -24,12 +24,14 @@ FocusScope {
 
     // Keeps the focused control in sight while keys move through the column.
     function reveal(item) {
+        if (flick.height <= 0 || flick.contentHeight <= flick.height)
+            return
         const top = item.mapToItem(column, 0, 0).y + column.y
         const bottom = top + item.height
         if (top - 12 < flick.contentY)
             flick.contentY = Math.max(0, top - 12)
         else if (bottom + 12 > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom + 12 - flick.height)
+            flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, bottom + 12 - flick.height))
     }
 
     function moveFocus(from, forward) {
@@ -77,7 +79,13 @@ FocusScope {
             objectName: "choice-" + choice.choiceIndex
             Layout.fillWidth: true
             Material.elevation: 0
-            Material.background: Theme.surface
+            background: Rectangle {
+                implicitHeight: 48
+                radius: 8
+                color: Theme.surface
+                border.width: combo.visualFocus ? 2 : 0
+                border.color: "white"
+            }
             model: settings.labels[choice.choiceIndex]
             currentIndex: settings.currentIndexes[choice.choiceIndex]
             displayText: settings.currentLabels[choice.choiceIndex]
@@ -245,7 +253,27 @@ FocusScope {
                     objectName: "resumeSwitch"
                     Layout.fillWidth: true
                     text: "Abrir o último canal ao iniciar"
+                    Material.elevation: 0
                     checked: settings.resumeOnLaunch
+                    indicator: Rectangle {
+                        x: resumeSwitch.leftPadding
+                        anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: 44
+                        implicitHeight: 24
+                        radius: 12
+                        color: resumeSwitch.checked ? Theme.accent : "#3A4A5C"
+                        border.width: resumeSwitch.visualFocus ? 2 : 0
+                        border.color: "white"
+                        Rectangle {
+                            x: resumeSwitch.checked ? parent.width - width - 3 : 3
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 18
+                            height: 18
+                            radius: 9
+                            color: resumeSwitch.checked ? Theme.background : "#C8D2DE"
+                            Behavior on x { NumberAnimation { duration: 120 } }
+                        }
+                    }
                     onToggled: settings.setResume(checked)
                     onActiveFocusChanged: if (activeFocus) view.reveal(resumeSwitch)
                     Keys.onUpPressed: view.moveFocus(resumeSwitch, false)
@@ -271,9 +299,10 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { text: "MAC do dispositivo"; font.pixelSize: 16 }
+                            Label { text: "MAC do dispositivo"; font.pixelSize: 16; Layout.fillWidth: true }
                             Label {
                                 objectName: "macText"
+                                Layout.fillWidth: true
                                 text: settings.deviceMac
                                 font.family: "monospace"
                                 color: "#C8D2DE"
@@ -322,8 +351,13 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { text: "Verificar atualizações"; font.pixelSize: 16 }
-                            Label { text: "Descarregar e instalar a versão mais recente"; color: "#8D9AAD" }
+                            Label { text: "Verificar atualizações"; font.pixelSize: 16; Layout.fillWidth: true }
+                            Label {
+                                Layout.fillWidth: true
+                                text: "Descarregar e instalar a versão mais recente"
+                                color: "#8D9AAD"
+                                wrapMode: Text.Wrap
+                            }
                         }
                     }
                 }

@@ -102,6 +102,7 @@ private Q_SLOTS:
         QCOMPARE(QStringLiteral(ORVO_VERSION), QStringLiteral("1.0.19"));
         QCOMPARE(text(QStringLiteral("macText")), m_fixture->controller->deviceMac);
         QVERIFY(item(QStringLiteral("resumeSwitch"))->property("checked").toBool());
+        QTest::qWait(500); // the push transition ends
         QVERIFY(!m_window->saveScreenshot(QStringLiteral("settings-screen")).isEmpty());
     }
 
