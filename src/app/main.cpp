@@ -2,6 +2,7 @@
 #include "app/Localization.h"
 #include "app/Startup.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -15,6 +16,8 @@ Q_IMPORT_QML_PLUGIN(OrvoPlugin)
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     // The media engine draws through OpenGL, which must be chosen before the first window (other
     // platforms default to another graphics API).
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -29,6 +32,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     if (!showRootApp(engine, controller))
         return 1;
+    traceStartupIfAsked(engine, controller, sinceStart);
     // Start-up runs once the event loop turns, so the waiting indicator is drawn first.
     QTimer::singleShot(0, &controller, [&engine, &controller] { completeStartup(engine, controller); });
 

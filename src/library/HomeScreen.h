@@ -2,6 +2,8 @@
 
 #include "catalog/CatalogItem.h"
 #include "catalog/PlaylistEntry.h"
+#include "app/ScreenStack.h"
+#include "library/HomeScreenOpener.h"
 #include "library/LibraryIndex.h"
 #include "library/LibraryItemModel.h"
 #include "library/ParentalPinDialog.h"
@@ -23,6 +25,7 @@
 
 class AppController;
 class CatalogService;
+
 
 // The library screen: playlist, section, category, search and filter choices over the catalogue
 // of the browsed playlist, loaded afresh on every change. Its view lays out and binds; everything
@@ -57,10 +60,17 @@ class HomeScreen : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool onTop READ onTop WRITE setOnTop NOTIFY onTopChanged)
     Q_PROPERTY(ParentalPinDialog *pinDialog READ pinDialog CONSTANT)
     Q_PROPERTY(PaymentRequestDialog *paymentDialog READ paymentDialog NOTIFY controllerChanged)
+    Q_PROPERTY(ScreenStack *screens READ screens WRITE setScreens NOTIFY screensChanged)
 
 public:
     static constexpr std::chrono::milliseconds resumeInterval { 500 };
     static constexpr std::chrono::milliseconds messageDuration { 4000 };
+    // The views this screen shows over itself (files of the module).
+    static constexpr auto playerView = "player/PlayerScreenView.qml";
+    static constexpr auto episodeListView = "library/EpisodeListScreenView.qml";
+    static constexpr auto guideView = "guide/GuideScreenView.qml";
+    // Opened by "Definições" once the module holds it; until then the button does nothing.
+    static constexpr auto settingsView = "settings/SettingsScreenView.qml";
     static inline const QString loadFailureText = QStringLiteral(
         "Não foi possível carregar a lista. Confirma os dados no painel e tenta novamente.");
 
@@ -133,8 +143,14 @@ public:
     Q_INVOKABLE void showMessage(const QString &text);
 
     QCoro::Task<void> load();
-    // Placeholder until the player exists: protection, history and the item's title.
+    // Opens a tile's item: protection, then the player, the episode list or the external player.
     QCoro::Task<void> openItem(CatalogItem item);
+    // Shows the player over this screen with the item and the list it steps through; ends when
+    // the viewer has left it.
+    QCoro::Task<void> openPlayer(CatalogItem item, QList<CatalogItem> itemList);
+    // Where the screen shows the views it opens (the shell's stack); without one nothing opens.
+    ScreenStack *screens() const { return m_screens; }
+    void setScreens(ScreenStack *screens);
     // The end-date check of one playlist (at most once per playlist for the life of the screen).
     QCoro::Task<void> checkExpiry(PlaylistEntry entry);
 
@@ -143,6 +159,7 @@ Q_SIGNALS:
     void stateChanged();
     void messageChanged();
     void onTopChanged();
+    void screensChanged();
     // The view opens these screens.
     void guideRequested(const QJsonObject &playlist);
     void settingsRequested();
@@ -150,6 +167,7 @@ Q_SIGNALS:
     void loadFinished(int generation);
 
 private:
+    friend class HomeScreenOpener;
     bool alive() const { return !m_disposed; }
     void playlistCheck();
     void redraw();
@@ -185,4 +203,6 @@ private:
     QString m_message;
     QTimer m_messageTimer;
     bool m_onTop = true;
+    QPointer<ScreenStack> m_screens;
+    HomeScreenOpener m_opener { *this };
 };

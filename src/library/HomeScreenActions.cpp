@@ -6,6 +6,7 @@
 #include "catalog/CatalogService.h"
 #include "library/ContentProtection.h"
 #include "library/ExpiryNotice.h"
+#include "library/ItemOpener.h"
 #include "library/PlaylistChoice.h"
 
 namespace {
@@ -55,35 +56,9 @@ void HomeScreen::openRow(int row)
 
 QCoro::Task<void> HomeScreen::openItem(CatalogItem item)
 {
-    QPointer<HomeScreen> self(this);
-    QPointer<AppController> controller = m_controller;
-    if (!controller)
+    if (!m_controller)
         co_return;
-    controller->resumeAttempted = true;
-    m_resumeTimer.stop();
-    const bool protectedItem = isProtected(item);
-    if (protectedItem) {
-        const bool unlocked = co_await requestUnlock(m_pinDialog, *controller);
-        if (!unlocked)
-            co_return;
-    }
-    if (!self || !alive() || !controller)
-        co_return;
-    if (protectedItem) {
-        m_selectedCategory = item.category();
-        redraw();
-    }
-    // Until the player screen exists, opening an item records it and names it.
-    if (!item.url().isEmpty() || item.kind() != u"series") {
-        try {
-            co_await controller->recordHistory(item.id());
-        } catch (...) {
-        }
-    }
-    if (!self || !alive())
-        co_return;
-    showMessage(item.title());
-    redraw();
+    co_await ::openItem(m_opener, std::move(item));
 }
 
 void HomeScreen::toggleFavoriteRow(int row)
@@ -105,19 +80,6 @@ QCoro::Task<void> HomeScreen::refreshAndLoad()
         co_await m_controller->refreshConfiguration();
     if (self && alive())
         load();
-}
-
-void HomeScreen::openGuide()
-{
-    if (!m_controller)
-        return;
-    if (const std::optional<PlaylistEntry> entry = playlistWithId(m_controller->playlists, m_selectedPlaylistId))
-        Q_EMIT guideRequested(*entry);
-}
-
-void HomeScreen::openSettings()
-{
-    Q_EMIT settingsRequested();
 }
 
 void HomeScreen::showMessage(const QString &text)

@@ -14,6 +14,8 @@ FocusScope {
     required property AppController controller
     // False while another screen is above the home screen (set by whoever opens it).
     property bool covered: false
+    // Where the screens opened from here are shown (the shell's stack); null shows nothing.
+    property ScreenStack screens: null
     readonly property alias screen: home
 
     readonly property bool landscape: width > height
@@ -31,6 +33,7 @@ FocusScope {
         id: home
 
         controller: view.controller
+        screens: view.screens
         onTop: !view.covered && !pinView.visible && !paymentView.visible
     }
 

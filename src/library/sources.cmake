@@ -10,6 +10,7 @@ list(APPEND ORVO_CORE_SOURCES
   library/VisibleItems.cpp library/VisibleItems.h)
 list(APPEND ORVO_UI_SOURCES
   library/HomeScreen.cpp library/HomeScreen.h library/HomeScreenActions.cpp
+  library/HomeScreenNavigation.cpp library/HomeScreenOpener.cpp library/HomeScreenOpener.h
   library/IconGlyph.cpp library/IconGlyph.h
   library/ParentalPinDialog.cpp library/ParentalPinDialog.h
   library/PaymentRequestButton.cpp library/PaymentRequestButton.h

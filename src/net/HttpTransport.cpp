@@ -107,6 +107,21 @@ bool isRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
+// Appends what the reply holds to `body`, read straight into its end.
+void appendAvailable(QNetworkReply &reply, QByteArray &body)
+{
+    for (qint64 available = reply.bytesAvailable(); available > 0; available = reply.bytesAvailable()) {
+        const qsizetype before = body.size();
+        body.resize(before + qsizetype(available));
+        const qint64 read = reply.read(body.data() + before, available);
+        body.resize(before + qsizetype(std::max<qint64>(read, 0)));
+        if (read <= 0)
+            break;
+    }
+}
+
 } // namespace
 
 QByteArray HttpResponse::header(const QByteArray &name) const
@@ -199,15 +214,21 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     int redirects = 0;
     for (;;) {
         reply = start(request, url, method, requestBody);
+        // Qt keeps what has arrived in many small pieces and reading a large heap of them at once
+        // takes long enough to freeze the window; a small read buffer keeps each read short (the
+        // network thread waits while it is full).
+        reply->setReadBufferSize(readBufferBytes);
         QByteArray body;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [&stop, reply, limit] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [&stop, &body, reply, limit] {
             bool known = false;
             const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
             if (known && declared > limit)
                 stop(StopReason::TooLarge);
+            else if (known && declared > body.capacity())
+                body.reserve(qsizetype(declared)); // one allocation, not a copy at every growth
         });
         QObject::connect(reply, &QNetworkReply::readyRead, &watch, [&stop, &body, reply, limit] {
-            body += reply->readAll();
+            appendAvailable(*reply, body);
             if (body.size() > limit)
                 stop(StopReason::TooLarge);
         });
@@ -221,7 +242,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 
         if (reason == StopReason::None) {
             if (reply->isOpen())
-                body += reply->readAll();
+                appendAvailable(*reply, body);
             if (body.size() > limit)
                 reason = StopReason::TooLarge;
         }

@@ -4,4 +4,5 @@ list(APPEND ORVO_CORE_SOURCES
   platform/ExternalPlayer.cpp platform/ExternalPlayer.h
   platform/MachineIdentity.cpp platform/MachineIdentity.h
   platform/ProcessLauncher.h platform/SystemProcessLauncher.cpp
-  platform/ScreenOrientation.cpp platform/ScreenOrientation.h)
+  platform/ScreenOrientation.cpp platform/ScreenOrientation.h
+  platform/WakeLock.cpp platform/WakeLock.h)

@@ -115,8 +115,7 @@ private Q_SLOTS:
 
     void catalogFailsOverToTheLiveHost()
     {
-        if (!hasCommand(QStringLiteral("catalog")))
-            QSKIP("orvo-cli has no catalog command in this build");
+        QVERIFY2(hasCommand(QStringLiteral("catalog")), "orvo-cli lacks its catalog command");
         QFETCH(QString, kind);
         QFETCH(int, count);
         QFETCH(QString, title);
@@ -146,8 +145,7 @@ private Q_SLOTS:
 
     void liveItemsPlayOnEveryAddress()
     {
-        if (!hasCommand(QStringLiteral("catalog")))
-            QSKIP("orvo-cli has no catalog command in this build");
+        QVERIFY2(hasCommand(QStringLiteral("catalog")), "orvo-cli lacks its catalog command");
         const Run run = runCli({ QStringLiteral("catalog"), m_xtream, QStringLiteral("--kind"), QStringLiteral("live") });
         QCOMPARE(run.exitCode, 0);
         const QJsonArray items = QJsonDocument::fromJson(run.out).array();
@@ -168,8 +166,7 @@ private Q_SLOTS:
 
     void catalogOfTheM3uPlaylist()
     {
-        if (!hasCommand(QStringLiteral("catalog")))
-            QSKIP("orvo-cli has no catalog command in this build");
+        QVERIFY2(hasCommand(QStringLiteral("catalog")), "orvo-cli lacks its catalog command");
         const Run run = runCli({ QStringLiteral("catalog"), m_m3u, QStringLiteral("--kind"), QStringLiteral("live") });
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.errorLines, QStringList { QStringLiteral("attempt 1 on %1: catalog_ok").arg(m_demo.base()) });
@@ -199,8 +196,7 @@ private Q_SLOTS:
 
     void guidesOfBothPlaylists()
     {
-        if (!hasCommand(QStringLiteral("guide")))
-            QSKIP("orvo-cli has no guide command in this build");
+        QVERIFY2(hasCommand(QStringLiteral("guide")), "orvo-cli lacks its guide command");
         QFETCH(bool, xtream);
         QFETCH(QString, channel);
         const QString entry = xtream ? m_xtream : m_m3u;

@@ -391,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(home.selectedCategory(), QStringLiteral("Adultos")); // unlocked: no PIN asked
         home.openRow(0);
         QVERIFY(!home.pinDialog()->isOpen());
-        QVERIFY(QTest::qWaitFor([&] { return home.message() == u"Canal Noite"; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_controller->history.isEmpty(); }, 2000));
         QCOMPARE(m_controller->history.first(), QStringLiteral("http://127.0.0.1:9/ch3.ts"));
     }
 

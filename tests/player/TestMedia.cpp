@@ -3,6 +3,36 @@
 #include <QFile>
 #include <QProcess>
 
+namespace {
+
+// tracks.mkv: 3 s, audio and subtitles in "eng", "pt-BR" and "por", in that order.
+QStringList tracksArguments(const QString &d)
+{
+    QStringList arguments { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("testsrc=size=160x120:rate=25:duration=3") };
+    for (const int frequency : { 330, 440, 550 })
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=3").arg(frequency);
+    for (const char *name : { "eng", "ptbr", "por" })
+        arguments << QStringLiteral("-i") << d + QLatin1String(name) + QStringLiteral(".srt");
+    arguments << QStringLiteral("-map") << QStringLiteral("0:v");
+    for (int i = 1; i <= 3; ++i)
+        arguments << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i);
+    for (int i = 4; i <= 6; ++i)
+        arguments << QStringLiteral("-map") << QStringLiteral("%1:s").arg(i);
+    arguments << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-c:a") << QStringLiteral("aac")
+              << QStringLiteral("-c:s") << QStringLiteral("srt");
+    const char *languages[] = { "eng", "pt-BR", "por" };
+    for (int i = 0; i < 3; ++i) {
+        arguments << QStringLiteral("-metadata:s:a:%1").arg(i) << QStringLiteral("language=") + QLatin1String(languages[i]);
+        arguments << QStringLiteral("-metadata:s:s:%1").arg(i) << QStringLiteral("language=") + QLatin1String(languages[i]);
+    }
+    arguments << d + QStringLiteral("tracks.mkv");
+    return arguments;
+}
+
+} // namespace
+
 TestMedia::TestMedia()
 {
     const QString d = m_dir.path() + u'/';
@@ -10,6 +40,12 @@ TestMedia::TestMedia()
     subtitles.open(QIODevice::WriteOnly);
     subtitles.write("1\n00:00:00,000 --> 00:00:10,000\nOl\xc3\xa1 legenda\n\n");
     subtitles.close();
+
+    for (const char *language : { "eng", "ptbr", "por" }) {
+        QFile text(d + QLatin1String(language) + QStringLiteral(".srt"));
+        text.open(QIODevice::WriteOnly);
+        text.write(QByteArray("1\n00:00:00,000 --> 00:00:03,000\n") + language + "\n\n");
+    }
 
     const QString picture = QStringLiteral("testsrc=size=320x240:rate=25:duration=");
     const QString tone = QStringLiteral("sine=frequency=440:sample_rate=48000:duration=");
@@ -34,6 +70,7 @@ TestMedia::TestMedia()
             QStringLiteral("title=Português"), QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=eng"),
             QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=por"), QStringLiteral("-movflags"),
             QStringLiteral("+faststart"), d + QStringLiteral("film.mp4") })
+        && run(tracksArguments(d))
         && run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone + u'8',
             QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("adts"),
             d + QStringLiteral("radio.aac") })

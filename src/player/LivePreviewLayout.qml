@@ -1,0 +1,299 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvo
+
+// A live channel as it opens: the header, the channel list, and the picture preview with the
+// channel's guide lines under it. Arrows move between the header buttons and the channel rows.
+FocusScope {
+    id: layout
+
+    required property PlayerScreen screen
+    required property Item picture
+
+    objectName: "livePreview"
+    focus: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            objectName: "previewHeader"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+            spacing: 4
+
+            PlayerButton {
+                id: backButton
+                objectName: "previewBackButton"
+                iconName: "back"
+                tip: "Voltar"
+                KeyNavigation.right: previousButton
+                KeyNavigation.down: channelList
+                onClicked: layout.screen.leave()
+            }
+            Label {
+                objectName: "previewCategory"
+                Layout.fillWidth: true
+                text: layout.screen.category
+                color: Theme.accent
+                font.weight: 600
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+            PlayerButton {
+                id: previousButton
+                objectName: "previousChannelButton"
+                iconName: "previous"
+                tip: "Canal anterior"
+                KeyNavigation.right: nextButton
+                KeyNavigation.down: channelList
+                onClicked: layout.screen.switchItem(-1)
+            }
+            PlayerButton {
+                id: nextButton
+                objectName: "nextChannelButton"
+                iconName: "next"
+                tip: "Canal seguinte"
+                KeyNavigation.right: fullButton
+                KeyNavigation.down: channelList
+                onClicked: layout.screen.switchItem(1)
+            }
+            PlayerButton {
+                id: fullButton
+                objectName: "fullScreenButton"
+                iconName: "fullscreen"
+                tip: "Ecrã inteiro"
+                KeyNavigation.down: channelList
+                onClicked: layout.screen.enterFullControls()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            ListView {
+                id: channelList
+
+                objectName: "previewChannels"
+                Layout.preferredWidth: layout.width > 700 ? 240 : 180
+                Layout.fillHeight: true
+                clip: true
+                focus: true
+                keyNavigationEnabled: true
+                currentIndex: Math.max(0, layout.screen.channels.currentRow)
+                model: layout.screen.channels
+                KeyNavigation.up: backButton
+                Keys.onReturnPressed: layout.screen.playRow(currentIndex)
+                Keys.onEnterPressed: layout.screen.playRow(currentIndex)
+                Keys.onRightPressed: fullButton.forceActiveFocus()
+                Component.onCompleted: positionViewAtIndex(currentIndex, ListView.Center)
+
+                delegate: ItemDelegate {
+                    id: row
+
+                    required property int index
+                    required property string title
+                    required property string logo
+                    required property bool selected
+
+                    width: ListView.view.width
+                    Material.elevation: 0
+                    highlighted: ListView.isCurrentItem && channelList.activeFocus
+                    Accessible.name: title
+                    background: Rectangle {
+                        color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14)
+                                            : (row.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
+                    }
+                    contentItem: RowLayout {
+                        spacing: 10
+                        Item {
+                            Layout.preferredWidth: 36
+                            Layout.preferredHeight: 36
+                            Image {
+                                id: logoImage
+                                anchors.fill: parent
+                                visible: row.logo.length > 0 && status === Image.Ready
+                                source: row.logo
+                                fillMode: Image.PreserveAspectFit
+                                asynchronous: true
+                                sourceSize.width: 72
+                                sourceSize.height: 72
+                            }
+                            PlayerIcon {
+                                anchors.centerIn: parent
+                                visible: !logoImage.visible
+                                name: "tv"
+                                size: 24
+                                color: row.selected ? Theme.accent : "white"
+                            }
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.title
+                            color: row.selected ? Theme.accent : "white"
+                            maximumLineCount: 2
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                        }
+                    }
+                    onClicked: layout.screen.playRow(index)
+                }
+            }
+
+            Rectangle {
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                color: Qt.rgba(1, 1, 1, 0.12)
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                Item {
+                    id: preview
+
+                    objectName: "picturePreview"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(80, Math.min(380, (layout.height - 44) * 0.6))
+                    clip: true
+
+                    Rectangle {
+                        anchors.fill: parent
+                        color: "black"
+                    }
+                    Item {
+                        id: pictureSlot
+                        anchors.fill: parent
+                        Component.onCompleted: layout.picture.parent = pictureSlot
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: layout.screen.enterFullControls()
+                    }
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        running: visible
+                        visible: layout.screen.buffering && !layout.screen.hasError
+                    }
+                    Flickable {
+                        objectName: "previewError"
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        visible: layout.screen.hasError
+                        contentHeight: errorColumn.implicitHeight
+                        clip: true
+                        ColumnLayout {
+                            id: errorColumn
+                            width: parent.width
+                            Label {
+                                Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.Wrap
+                                text: layout.screen.errorText
+                            }
+                            Button {
+                                objectName: "previewRetryButton"
+                                Layout.alignment: Qt.AlignHCenter
+                                flat: true
+                                Material.elevation: 0
+                                text: "Tentar novamente"
+                                enabled: !layout.screen.blocked
+                                onClicked: layout.screen.retry()
+                            }
+                        }
+                    }
+                    PlayerIcon {
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.margins: 8
+                        name: "fullscreen"
+                        size: 22
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    Layout.topMargin: 5
+                    Layout.bottomMargin: 5
+                    Label {
+                        objectName: "previewTitle"
+                        Layout.fillWidth: true
+                        text: layout.screen.title
+                        font.weight: 600
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        text: "EPG"
+                        font.pixelSize: 12
+                        color: Theme.accent
+                    }
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        visible: layout.screen.guideLoading
+                        running: visible
+                        implicitWidth: 32
+                        implicitHeight: 32
+                    }
+                    ListView {
+                        objectName: "previewGuide"
+                        anchors.fill: parent
+                        clip: true
+                        visible: !layout.screen.guideLoading && layout.screen.guideLines.length > 0
+                        model: layout.screen.guideLines
+                        delegate: Column {
+                            id: guideRow
+                            required property int index
+                            required property string modelData
+                            width: ListView.view.width
+                            Label {
+                                width: parent.width
+                                leftPadding: 12
+                                rightPadding: 12
+                                topPadding: 10
+                                bottomPadding: 10
+                                wrapMode: Text.Wrap
+                                text: guideRow.modelData
+                                color: guideRow.index === 0 ? Theme.accent : Qt.rgba(1, 1, 1, 0.7)
+                            }
+                            Rectangle {
+                                width: parent.width
+                                height: 1
+                                color: Qt.rgba(1, 1, 1, 0.12)
+                            }
+                        }
+                    }
+                    Label {
+                        objectName: "noGuide"
+                        anchors.centerIn: parent
+                        visible: !layout.screen.guideLoading && layout.screen.guideLines.length === 0
+                        text: "Sem programação para este canal"
+                        color: Qt.rgba(1, 1, 1, 0.54)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,272 @@
+// What the viewer does in the player: items, controls, volume, format, keys and tracks.
+#include "player/PlayerScreen.h"
+
+#include "app/AppController.h"
+#include "library/ContentProtection.h"
+
+#include <QTimer>
+
+#include <QCoroTimer>
+
+QCoro::Task<void> PlayerScreen::playItem(CatalogItem item)
+{
+    if (m_closed)
+        co_return;
+    QPointer<PlayerScreen> self(this);
+    if (::isProtected(item) && m_controller && !m_controller->adultUnlocked) {
+        // The PIN dialog opens once the current event has been handled.
+        QTimer yield;
+        yield.setSingleShot(true);
+        yield.start(0);
+        co_await yield;
+        if (!self || m_closed || !m_controller)
+            co_return;
+        const bool unlocked = co_await requestUnlock(m_pinDialog, *m_controller);
+        if (!unlocked || !self || m_closed)
+            co_return;
+    }
+    m_item = item;
+    m_guideLines.clear();
+    m_channels.setCurrentId(item.id());
+    // The session starts the item before its first wait: its generation is the item's.
+    QCoro::Task<void> attempt = m_session->playItem(item);
+    const quint64 generation = m_session->generation();
+    loadGuideLines(item);
+    co_await attempt;
+    if (!self || m_closed || m_session->generation() != generation)
+        co_return;
+    if (m_controller) {
+        QPointer<AppController> controller = m_controller;
+        try {
+            co_await controller->recordHistory(item.id());
+        } catch (...) {
+        }
+    }
+    if (!self || m_closed)
+        co_return;
+    if (m_session->generation() == generation && !hasError())
+        showControls();
+    Q_EMIT itemStarted(item.id());
+}
+
+void PlayerScreen::playRow(int row)
+{
+    if (row >= 0 && row < m_channels.count())
+        playItem(m_channels.items().at(row));
+}
+
+void PlayerScreen::retry()
+{
+    if (!isBlocked())
+        playItem(m_item);
+}
+
+void PlayerScreen::showControls()
+{
+    if (m_closed)
+        return;
+    m_controlsVisible = true;
+    m_hideTimer.start();
+    Q_EMIT changed();
+}
+
+void PlayerScreen::toggleControls()
+{
+    if (!m_controlsVisible) {
+        showControls();
+        return;
+    }
+    m_controlsVisible = false;
+    Q_EMIT changed();
+}
+
+void PlayerScreen::seekBy(double seconds)
+{
+    double target = position() + seconds;
+    if (target < 0)
+        target = 0;
+    else if (duration() > 0 && duration() < target)
+        target = duration();
+    m_engine->seek(target);
+    showControls();
+}
+
+void PlayerScreen::seekTo(double seconds)
+{
+    m_engine->seek(double(qint64(seconds)));
+    showControls();
+}
+
+void PlayerScreen::togglePause()
+{
+    m_engine->togglePause();
+    showControls();
+}
+
+void PlayerScreen::setVolume(double volume)
+{
+    m_volume = qBound(0.0, volume, 100.0);
+    if (m_volume > 0)
+        m_restoreVolume = m_volume;
+    m_engine->setVolume(m_volume);
+    storeVolume(m_volume);
+    showControls();
+}
+
+QCoro::Task<void> PlayerScreen::storeVolume(double volume)
+{
+    QPointer<AppController> controller = m_controller;
+    if (!controller)
+        co_return;
+    try {
+        co_await controller->setPlayerVolume(volume);
+    } catch (...) {
+        // The volume still applies to this screen; the next change writes it again.
+    }
+}
+
+void PlayerScreen::toggleMute()
+{
+    setVolume(m_volume != 0 ? 0 : m_restoreVolume);
+}
+
+void PlayerScreen::switchItem(int delta)
+{
+    const int count = m_channels.count();
+    const int row = m_channels.rowOf(m_item.id());
+    if (row < 0 || count < 2)
+        return;
+    playRow((row + delta + count) % count);
+}
+
+void PlayerScreen::cycleFit()
+{
+    m_fit = PictureFit::next(m_fit);
+    showControls();
+}
+
+void PlayerScreen::enterFullControls()
+{
+    m_hideTimer.stop();
+    m_fullControls = true;
+    m_controlsVisible = true;
+    Q_EMIT changed();
+}
+
+bool PlayerScreen::back()
+{
+    if (isLive() && m_fullControls) {
+        m_hideTimer.stop();
+        m_fullControls = false;
+        m_controlsVisible = true;
+        Q_EMIT changed();
+        return false;
+    }
+    leave();
+    return true;
+}
+
+void PlayerScreen::errorBack()
+{
+    if (isLive()) {
+        m_fullControls = false;
+        Q_EMIT changed();
+        return;
+    }
+    leave();
+}
+
+void PlayerScreen::leave()
+{
+    close();
+}
+
+bool PlayerScreen::handleKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaPause:
+        togglePause();
+        return true;
+    case Qt::Key_PageUp:
+        switchItem(-1);
+        return true;
+    case Qt::Key_PageDown:
+        switchItem(1);
+        return true;
+    default:
+        break;
+    }
+    if (m_controlsVisible)
+        return false;
+    switch (key) {
+    case Qt::Key_Left:
+        seekBy(-10);
+        return true;
+    case Qt::Key_Right:
+        seekBy(10);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (isLive())
+            switchItem(key == Qt::Key_Up ? -1 : 1);
+        else
+            showControls();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        showControls();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PlayerScreen::trackSheetOpened()
+{
+    m_hideTimer.stop();
+}
+
+void PlayerScreen::trackSheetClosed()
+{
+    showControls();
+}
+
+void PlayerScreen::chooseAudioTrack(const QString &id)
+{
+    m_session->chooseAudioTrack(id);
+}
+
+void PlayerScreen::chooseSubtitleTrack(const QString &id)
+{
+    m_session->chooseSubtitleTrack(id);
+}
+
+void PlayerScreen::disableSubtitles()
+{
+    m_session->chooseSubtitleTrack(QStringLiteral("no"));
+}
+
+void PlayerScreen::setSubtitleSize(double size)
+{
+    storeSubtitleSize(size);
+}
+
+QCoro::Task<void> PlayerScreen::storeSubtitleSize(double size)
+{
+    QPointer<PlayerScreen> self(this);
+    QPointer<AppController> controller = m_controller;
+    if (!controller)
+        co_return;
+    SettingsChange change;
+    change.subtitleSize = size;
+    try {
+        co_await controller->updateSettings(change);
+    } catch (...) {
+    }
+    if (self && !m_closed)
+        Q_EMIT subtitleSizeStored();
+}

@@ -1,0 +1,178 @@
+// The player screen's life: start, the parental guard, the guide lines, close.
+#include "player/PlayerScreen.h"
+
+#include "app/AppController.h"
+#include "catalog/CatalogService.h"
+#include "library/ContentProtection.h"
+#include "player/MpvMediaEngine.h"
+#include "player/TimeText.h"
+
+namespace {
+
+std::unique_ptr<MediaEngine> libmpvEngine(const AppController &controller)
+{
+    MediaEngineConfig config;
+    config.cacheBytes = controller.bufferMegabytes * 1048576LL;
+    config.volume = qBound(0.0, controller.playerVolume, 100.0);
+    return std::make_unique<MpvMediaEngine>(config);
+}
+
+} // namespace
+
+PlayerScreen::PlayerScreen(AppController &controller, CatalogItem item, QList<CatalogItem> itemList,
+    Options options, QObject *parent)
+    : QObject(parent)
+    , m_controller(&controller)
+    , m_engine(options.engine ? std::move(options.engine) : libmpvEngine(controller))
+    , m_activity(controller)
+    , m_guideService(std::make_shared<CatalogService>())
+    , m_channels(std::move(itemList))
+    , m_item(std::move(item))
+{
+    QPointer<AppController> reader(&controller);
+    m_session = std::make_unique<PlaybackSession>(*m_engine, m_activity, [reader]() -> std::pair<QString, QString> {
+        if (!reader)
+            return { QStringLiteral("auto"), QStringLiteral("auto") };
+        return { reader->subtitleLanguage, reader->audioLanguage };
+    }, options.timings);
+    m_pinDialog.setController(&controller);
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(hideDelay);
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        if (m_closed || hasError())
+            return;
+        m_controlsVisible = false;
+        Q_EMIT changed();
+    });
+    m_guideTimer.setInterval(guideRefresh);
+    connect(&m_guideTimer, &QTimer::timeout, this, [this] { loadGuideLines(m_item); });
+    m_fullControls = m_item.kind() != QLatin1String("live");
+    m_channels.setCurrentId(m_item.id());
+}
+
+PlayerScreen::~PlayerScreen()
+{
+    // The guide service may still be answering a request: it ends with its last user.
+    close();
+}
+
+void PlayerScreen::start()
+{
+    if (m_started || m_closed || !m_controller)
+        return;
+    m_started = true;
+    const double stored = qBound(0.0, m_controller->playerVolume, 100.0);
+    m_volume = stored;
+    m_restoreVolume = stored > 0 ? stored : 100;
+    m_engine->setVolume(stored);
+
+    m_controllerListener = connect(m_controller, &AppController::changed, this, &PlayerScreen::controllerChanged);
+    connect(m_session.get(), &PlaybackSession::changed, this, &PlayerScreen::sessionChanged);
+    connect(m_session.get(), &PlaybackSession::gaveUp, this, [this] {
+        m_hideTimer.stop();
+        m_controlsVisible = true;
+        Q_EMIT changed();
+    });
+    connect(m_engine.get(), &MediaEngine::volumeChanged, this, [this](double volume) {
+        m_volume = qBound(0.0, volume, 100.0);
+        Q_EMIT changed();
+    });
+    connect(m_engine.get(), &MediaEngine::tracksChanged, this,
+        [this](const MediaTrackList &audio, const MediaTrackList &subtitles) {
+            m_audioTracks.setTracks(audio);
+            m_subtitleTracks.setTracks(subtitles);
+        });
+    playItem(m_item);
+    m_guideTimer.start();
+}
+
+void PlayerScreen::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_session->close();
+    m_hideTimer.stop();
+    m_guideTimer.stop();
+    disconnect(m_controllerListener);
+    m_engine->disconnect(this);
+    m_guideService->close();
+    m_engine->stop();
+    m_wakeLock.setHeld(false);
+    Q_EMIT changed();
+    Q_EMIT closed();
+}
+
+bool PlayerScreen::showsProtectedPage() const
+{
+    return isBlocked() && ::isProtected(m_item) && m_controller && !m_controller->adultUnlocked;
+}
+
+QString PlayerScreen::positionText() const
+{
+    return ::timeText(position());
+}
+
+QString PlayerScreen::durationText() const
+{
+    return ::timeText(duration());
+}
+
+QString PlayerScreen::timeText(double seconds)
+{
+    return ::timeText(seconds);
+}
+
+QString PlayerScreen::bufferText() const
+{
+    return m_controller ? QString::number(m_controller->bufferMegabytes) + QStringLiteral(" MB") : QString();
+}
+
+double PlayerScreen::subtitleSize() const
+{
+    return m_controller ? m_controller->subtitleSize : 28.0;
+}
+
+void PlayerScreen::sessionChanged()
+{
+    // The display stays awake while the engine plays.
+    m_wakeLock.setHeld(!m_closed && m_session->isPlaying());
+    Q_EMIT changed();
+}
+
+// Locking protected content while it plays stops it for the rest of the screen's life.
+void PlayerScreen::controllerChanged()
+{
+    if (m_closed || !m_controller)
+        return;
+    Q_EMIT changed();
+    if (!::isProtected(m_item) || m_controller->adultUnlocked || isBlocked())
+        return;
+    m_session->block(QString::fromUtf8(protectedText));
+    m_hideTimer.stop();
+    m_controlsVisible = true;
+    m_wakeLock.setHeld(false);
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> PlayerScreen::loadGuideLines(CatalogItem item)
+{
+    if (m_closed || item.kind() != QLatin1String("live"))
+        co_return;
+    QPointer<PlayerScreen> self(this);
+    const std::shared_ptr<CatalogService> service = m_guideService;
+    m_guideLoading = true;
+    Q_EMIT changed();
+    std::optional<QStringList> lines;
+    try {
+        lines = co_await service->nowNextLines(item);
+    } catch (...) {
+        // The earlier lines stay.
+    }
+    if (!self || m_closed || m_item.id() != item.id())
+        co_return;
+    if (lines)
+        m_guideLines = *lines;
+    m_guideLoading = false;
+    Q_EMIT changed();
+}

@@ -1,0 +1,357 @@
+// What the viewer does in the player, against a scripted engine: the keyboard table, stepping
+// through the list, seeking limits, volume and mute, the picture format, the back action, the
+// hide timer, track choices from the sheets and the parental guard.
+#include "AwaitTask.h"
+#include "ScriptedEngine.h"
+#include "app/AppController.h"
+#include "app/PreferenceStore.h"
+#include "player/PlayerScreen.h"
+#include "player/TimeText.h"
+
+#include "support/TemporaryProfile.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+CatalogItem item(const QString &id, const QString &kind, const QString &category = QStringLiteral("Geral"))
+{
+    CatalogItem::Fields fields;
+    fields.id = id;
+    fields.title = QStringLiteral("Título ") + id;
+    fields.url = QStringLiteral("http://127.0.0.1:9/") + id;
+    fields.kind = kind;
+    fields.category = category;
+    return CatalogItem(fields);
+}
+
+QList<CatalogItem> channels()
+{
+    return { item(QStringLiteral("a"), QStringLiteral("live")), item(QStringLiteral("b"), QStringLiteral("live")),
+             item(QStringLiteral("c"), QStringLiteral("live")) };
+}
+
+} // namespace
+
+class TestPlayerControls : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryProfile> m_profile;
+    std::unique_ptr<AppController> m_controller;
+    ScriptedEngine *m_engine = nullptr;
+    std::unique_ptr<QSignalSpy> m_started;
+
+    std::unique_ptr<PlayerScreen> open(const CatalogItem &first, const QList<CatalogItem> &list, bool start = true)
+    {
+        auto engine = std::make_unique<ScriptedEngine>();
+        m_engine = engine.get();
+        PlayerScreen::Options options;
+        options.engine = std::move(engine);
+        options.timings.evaluation = std::chrono::milliseconds(20);
+        auto screen = std::make_unique<PlayerScreen>(*m_controller, first, list, std::move(options));
+        m_started = std::make_unique<QSignalSpy>(screen.get(), &PlayerScreen::itemStarted);
+        if (start)
+            screen->start();
+        return screen;
+    }
+
+    // The first item's first attempt has finished (with a scripted engine it may already have).
+    void waitStarted(PlayerScreen &)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_started->count() > 0, 2000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_profile = std::make_unique<TemporaryProfile>();
+    }
+
+    void init()
+    {
+        m_controller = std::make_unique<AppController>();
+        m_controller->prefs = std::make_unique<PreferenceStore>();
+        QVERIFY(!awaitTask(m_controller->prefs->load()));
+    }
+
+    void cleanup()
+    {
+        m_started.reset();
+        m_controller.reset();
+    }
+
+    void timeTexts_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "00:00";
+        QTest::newRow("under a minute") << 9.9 << "00:09";
+        QTest::newRow("59:59") << 3599.0 << "59:59";
+        QTest::newRow("an hour") << 3600.0 << "1:00:00";
+        QTest::newRow("65 min 9 s") << 3909.0 << "1:05:09";
+        QTest::newRow("two hours") << 7200.0 << "2:00:00";
+        QTest::newRow("negative") << -3.0 << "00:00";
+    }
+
+    void timeTexts()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(timeText(seconds), text);
+    }
+
+    // With the controls hidden every key of the table acts; Space and the page keys always do.
+    void keyboardTable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("controlsVisible");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("space, controls shown") << "live" << true << int(Qt::Key_Space) << true << "pause";
+        QTest::newRow("media key") << "vod" << false << int(Qt::Key_MediaTogglePlayPause) << true << "pause";
+        QTest::newRow("page down, controls shown") << "live" << true << int(Qt::Key_PageDown) << true << "item c";
+        QTest::newRow("page up") << "vod" << false << int(Qt::Key_PageUp) << true << "item a";
+        QTest::newRow("arrow with controls shown") << "vod" << true << int(Qt::Key_Left) << false << "";
+        QTest::newRow("enter with controls shown") << "vod" << true << int(Qt::Key_Return) << false << "";
+        QTest::newRow("left, hidden") << "vod" << false << int(Qt::Key_Left) << true << "seek 20";
+        QTest::newRow("right, hidden, live too") << "live" << false << int(Qt::Key_Right) << true << "seek 40";
+        QTest::newRow("up, hidden, live") << "live" << false << int(Qt::Key_Up) << true << "item a";
+        QTest::newRow("down, hidden, live") << "live" << false << int(Qt::Key_Down) << true << "item c";
+        QTest::newRow("up, hidden, film") << "vod" << false << int(Qt::Key_Up) << true << "shown";
+        QTest::newRow("enter, hidden") << "live" << false << int(Qt::Key_Enter) << true << "shown";
+        QTest::newRow("other key, hidden") << "vod" << false << int(Qt::Key_A) << false << "";
+    }
+
+    void keyboardTable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, controlsVisible);
+        QFETCH(int, key);
+        QFETCH(bool, handled);
+        QFETCH(QString, effect);
+        const QList<CatalogItem> list { item(QStringLiteral("a"), kind), item(QStringLiteral("b"), kind),
+                                        item(QStringLiteral("c"), kind) };
+        auto screen = open(list.at(1), list);
+        waitStarted(*screen);
+        m_engine->play(30);
+        if (!controlsVisible)
+            screen->toggleControls();
+        QCOMPARE(screen->controlsVisible(), controlsVisible);
+
+        QCOMPARE(screen->handleKey(key), handled);
+        if (effect == u"pause")
+            QCOMPARE(m_engine->pauseToggles, 1);
+        else if (effect.startsWith(u"item "))
+            QCOMPARE(screen->currentItem().id(), effect.mid(5));
+        else if (effect.startsWith(u"seek "))
+            QCOMPARE(m_engine->seeks, QList<double> { effect.mid(5).toDouble() });
+        else if (effect == u"shown")
+            QVERIFY(screen->controlsVisible() && screen->hideTimerActive());
+        if (effect.isEmpty()) {
+            QVERIFY(m_engine->seeks.isEmpty());
+            QCOMPARE(m_engine->pauseToggles, 0);
+            QCOMPARE(screen->currentItem().id(), QStringLiteral("b"));
+        }
+    }
+
+    void switchingWrapsAndNeedsTwoListedItems()
+    {
+        auto screen = open(channels().at(2), channels());
+        screen->switchItem(1);
+        QCOMPARE(screen->currentItem().id(), QStringLiteral("a"));
+        QCOMPARE(screen->channels()->currentRow(), 0);
+        screen->switchItem(-1);
+        QCOMPARE(screen->currentItem().id(), QStringLiteral("c"));
+
+        auto single = open(channels().at(0), { channels().at(0) });
+        single->switchItem(1);
+        QCOMPARE(single->currentItem().id(), QStringLiteral("a"));
+        auto unlisted = open(item(QStringLiteral("x"), QStringLiteral("live")), channels());
+        unlisted->switchItem(1);
+        QCOMPARE(unlisted->currentItem().id(), QStringLiteral("x"));
+        QCOMPARE(unlisted->channels()->currentRow(), -1);
+    }
+
+    void seekingStaysInsideTheFilm()
+    {
+        auto screen = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
+        Q_EMIT m_engine->durationChanged(100);
+        m_engine->play(4);
+        screen->seekBy(-10);
+        Q_EMIT m_engine->positionChanged(95);
+        screen->seekBy(10);
+        Q_EMIT m_engine->durationChanged(0);
+        screen->seekBy(10);
+        screen->seekTo(42.9);
+        QCOMPARE(m_engine->seeks, (QList<double> { 0, 100, 105, 42 }));
+    }
+
+    void volumeMuteAndRestore()
+    {
+        m_controller->playerVolume = 0;
+        auto screen = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
+        QCOMPARE(screen->volume(), 0.0);
+        QCOMPARE(screen->restoreVolume(), 100.0); // a stored 0 unmutes to 100
+        screen->toggleMute();
+        QCOMPARE(screen->volume(), 100.0);
+        screen->setVolume(37.5);
+        screen->toggleMute();
+        QCOMPARE(screen->volume(), 0.0);
+        screen->toggleMute();
+        QCOMPARE(screen->volume(), 37.5);
+        screen->setVolume(140);
+        QCOMPARE(screen->volume(), 100.0);
+        QCOMPARE(m_engine->volumes.last(), 100.0);
+        QTRY_COMPARE(m_controller->playerVolume, 100.0);
+    }
+
+    void fitCyclesAndBufferLabel()
+    {
+        m_controller->bufferMegabytes = 32;
+        auto screen = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
+        QCOMPARE(screen->bufferText(), QStringLiteral("32 MB"));
+        QCOMPARE(screen->fit(), PictureFit::Contain);
+        screen->cycleFit();
+        QCOMPARE(screen->fit(), PictureFit::Cover);
+        screen->cycleFit();
+        screen->cycleFit();
+        QCOMPARE(screen->fit(), PictureFit::Contain);
+    }
+
+    void backOfALiveChannel()
+    {
+        auto screen = open(channels().at(0), channels());
+        QSignalSpy closed(screen.get(), &PlayerScreen::closed);
+        QVERIFY(!screen->fullControls()); // live opens in the preview
+        screen->enterFullControls();
+        QVERIFY(screen->fullControls() && screen->controlsVisible() && !screen->hideTimerActive());
+        QVERIFY(!screen->back()); // refused: back to the preview
+        QVERIFY(!screen->fullControls());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(screen->back());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(screen->isClosed());
+
+        auto film = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
+        QVERIFY(film->fullControls());
+        QVERIFY(film->back());
+    }
+
+    void errorCardBack()
+    {
+        auto live = open(channels().at(0), channels());
+        live->enterFullControls();
+        live->errorBack();
+        QVERIFY(!live->isClosed() && !live->fullControls());
+        auto film = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
+        film->errorBack();
+        QVERIFY(film->isClosed());
+    }
+
+    void hideTimerStartsAfterTheFirstAttemptAndSparesErrors()
+    {
+        auto screen = open(item(QStringLiteral("f"), QStringLiteral("vod")), {}, false);
+        m_engine->openDelayMs = 50;
+        screen->start();
+        QVERIFY(screen->controlsVisible());
+        QVERIFY(!screen->hideTimerActive());
+        waitStarted(*screen);
+        QVERIFY(screen->hideTimerActive());
+        screen->trackSheetOpened();
+        QVERIFY(!screen->hideTimerActive());
+        screen->trackSheetClosed();
+        QVERIFY(screen->hideTimerActive());
+        screen->toggleControls();
+        QVERIFY(!screen->controlsVisible());
+        screen->toggleControls();
+        QVERIFY(screen->controlsVisible());
+    }
+
+    void giveUpShowsTheMessageAndRetryStartsAgain()
+    {
+        auto screen = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
+        waitStarted(*screen);
+        screen->toggleControls();
+        m_engine->fail(QStringLiteral("http: HTTP error 403 Forbidden"));
+        QTRY_VERIFY(screen->hasError());
+        QVERIFY(screen->controlsVisible());
+        QVERIFY(!screen->hideTimerActive());
+        QVERIFY(!screen->isBuffering());
+        const int opened = int(m_engine->opened.size());
+        screen->retry();
+        QTRY_COMPARE(int(m_engine->opened.size()), opened + 1);
+        QVERIFY(!screen->hasError());
+    }
+
+    void trackChoicesFromTheSheets()
+    {
+        auto screen = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
+        const MediaTrackList audio { { QStringLiteral("auto"), {}, {} }, { QStringLiteral("no"), {}, {} },
+                                     { QStringLiteral("1"), QStringLiteral("Original"), QStringLiteral("eng") },
+                                     { QStringLiteral("2"), {}, QStringLiteral("spa") },
+                                     { QStringLiteral("3"), {}, {} } };
+        const MediaTrackList subtitles { { QStringLiteral("auto"), {}, {} }, { QStringLiteral("no"), {}, {} },
+                                         { QStringLiteral("7"), {}, {} } };
+        m_controller->audioLanguage = QStringLiteral("fr");
+        m_controller->subtitleLanguage = QStringLiteral("fr");
+        Q_EMIT m_engine->tracksChanged(audio, subtitles);
+        TrackListModel &sheet = *screen->audioTracks();
+        QCOMPARE(sheet.count(), 4);
+        QCOMPARE(sheet.data(sheet.index(0), TrackListModel::LabelRole).toString(), QStringLiteral("Automático / original"));
+        QCOMPARE(sheet.data(sheet.index(1), TrackListModel::LabelRole).toString(), QStringLiteral("Original"));
+        QCOMPARE(sheet.data(sheet.index(2), TrackListModel::LabelRole).toString(), QStringLiteral("spa"));
+        QCOMPARE(sheet.data(sheet.index(3), TrackListModel::LabelRole).toString(), QStringLiteral("Faixa 3"));
+        TrackListModel &subs = *screen->subtitleTracks();
+        QCOMPARE(subs.count(), 1);
+        QCOMPARE(subs.data(subs.index(0), TrackListModel::DetailRole).toString(), QStringLiteral("Idioma não identificado"));
+
+        screen->chooseSubtitleTrack(QStringLiteral("7"));
+        m_controller->subtitleLanguage = QStringLiteral("off");
+        Q_EMIT m_engine->tracksChanged(audio, subtitles);
+        QCOMPARE(m_engine->subtitleChoices, QStringList { QStringLiteral("7") }); // a choice in the sheet is final
+        screen->disableSubtitles();
+        QCOMPARE(m_engine->subtitleChoices.last(), QStringLiteral("no"));
+
+        QSignalSpy stored(screen.get(), &PlayerScreen::subtitleSizeStored);
+        screen->setSubtitleSize(44);
+        QTRY_COMPARE(stored.count(), 1);
+        QCOMPARE(screen->subtitleSize(), 44.0);
+    }
+
+    void lockingProtectedContentBlocksForGood()
+    {
+        m_controller->adultUnlocked = true;
+        const CatalogItem adult = item(QStringLiteral("n"), QStringLiteral("live"), QStringLiteral("Adultos"));
+        auto screen = open(adult, { adult, item(QStringLiteral("o"), QStringLiteral("live")) });
+        waitStarted(*screen);
+        m_engine->play();
+        m_controller->lock();
+        QVERIFY(screen->isBlocked());
+        QCOMPARE(screen->errorText(), QString::fromUtf8(PlayerScreen::protectedText));
+        QVERIFY(screen->showsProtectedPage());
+        QCOMPARE(m_controller->playbackState, QStringLiteral("idle"));
+        QVERIFY(!screen->holdsWakeLock());
+        // Unlocked again: the card without retry, not the page.
+        m_controller->adultUnlocked = true;
+        m_controller->notifyListeners();
+        QVERIFY(!screen->showsProtectedPage());
+        const int opened = int(m_engine->opened.size());
+        screen->retry();
+        screen->switchItem(1);
+        QTest::qWait(50);
+        QCOMPARE(int(m_engine->opened.size()), opened);
+    }
+
+    void liveItemWithoutGuideShowsNoLines()
+    {
+        auto screen = open(channels().at(0), channels());
+        QTRY_VERIFY(!screen->guideLoading());
+        QVERIFY(screen->guideLines().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerControls)
+#include "tst_playercontrols.moc"

@@ -1,0 +1,244 @@
+// The player's view under Xvfb with real libmpv frames: both layouts, keys, the error card and the
+// track sheet, with screenshots saved under the build folder ("screenshots").
+#include "AwaitTask.h"
+#include "MediaServer.h"
+#include "TestMedia.h"
+#include "app/AppController.h"
+#include "app/PreferenceStore.h"
+#include "player/MpvHandle.h"
+#include "player/MpvMediaEngine.h"
+#include "player/PlayerScreen.h"
+
+#include "support/ScreenWindow.h"
+#include "support/TemporaryProfile.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(OrvoPlugin)
+
+namespace {
+
+CatalogItem item(const QString &id, const QString &url, const QString &kind, const QString &title)
+{
+    CatalogItem::Fields fields;
+    fields.id = id;
+    fields.title = title;
+    fields.url = url;
+    fields.kind = kind;
+    fields.category = kind == u"live" ? QStringLiteral("Notícias") : QStringLiteral("Filmes de Teste");
+    return CatalogItem(fields);
+}
+
+PlayerScreen::Options silentAudio()
+{
+    MediaEngineConfig config;
+    config.audioOutput = QStringLiteral("null");
+    PlayerScreen::Options options;
+    options.engine = std::make_unique<MpvMediaEngine>(config);
+    return options;
+}
+
+bool playsFrames(PlayerScreen &screen)
+{
+    return screen.isPlaying() && !screen.isBuffering() && screen.position() > 0.5;
+}
+
+bool isDark(QRgb pixel)
+{
+    return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40;
+}
+
+void click(QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+} // namespace
+
+class TestPlayerView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryProfile> m_profile;
+    std::unique_ptr<TestMedia> m_media;
+    std::unique_ptr<MediaServer> m_server;
+    std::unique_ptr<AppController> m_controller;
+
+    QString media(const QString &name) const { return m_server->url(QStringLiteral("/media/") + name); }
+
+    QQuickItem *show(ScreenWindow &window, PlayerScreen &screen)
+    {
+        window.window()->requestActivate();
+        if (!QTest::qWaitForWindowActive(window.window()))
+            qWarning("the window never became active");
+        QQuickItem *view = window.push(QStringLiteral("player/PlayerScreenView.qml"),
+                                       { { QStringLiteral("screen"), QVariant::fromValue<QObject *>(&screen) } });
+        screen.start();
+        return view;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_profile = std::make_unique<TemporaryProfile>();
+        m_media = std::make_unique<TestMedia>();
+        QVERIFY2(m_media->isReady(), qPrintable(m_media->error()));
+        m_server = std::make_unique<MediaServer>(m_media->folder());
+    }
+
+    void init()
+    {
+        m_controller = std::make_unique<AppController>();
+        m_controller->prefs = std::make_unique<PreferenceStore>();
+        QVERIFY(!awaitTask(m_controller->prefs->load()));
+        m_controller->bufferMegabytes = 32;
+    }
+
+    void cleanup()
+    {
+        m_controller.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        MpvHandle::waitForShutdowns();
+    }
+
+    void fullControlsOverARealFrame()
+    {
+        const CatalogItem film = item(QStringLiteral("f"), media(QStringLiteral("film.mp4")), QStringLiteral("vod"),
+                                      QStringLiteral("Filme de Teste"));
+        PlayerScreen screen(*m_controller, film, { film }, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QQuickItem *view = show(window, screen);
+        QVERIFY(view);
+        QCOMPARE(window.window()->visibility(), QWindow::FullScreen);
+        QTRY_VERIFY_WITH_TIMEOUT(playsFrames(screen) && screen.duration() > 9, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.find(QStringLiteral("subtitleText"))->property("text").toString()
+                                     == QStringLiteral("Olá legenda"), 5000);
+
+        QCOMPARE(window.find(QStringLiteral("titleText"))->property("text").toString(), QStringLiteral("Filme de Teste"));
+        QCOMPARE(window.find(QStringLiteral("bufferText"))->property("text").toString(), QStringLiteral("32 MB"));
+        QCOMPARE(window.find(QStringLiteral("durationText"))->property("text").toString(), QStringLiteral("00:10"));
+        QVERIFY(window.find(QStringLiteral("seekRow"))->isVisible());
+        QVERIFY(window.find(QStringLiteral("playPauseButton"))->hasActiveFocus());
+        QCOMPARE(window.find(QStringLiteral("rewindButton"))->property("tip").toString(), QStringLiteral("Recuar 10 segundos"));
+        QCOMPARE(window.find(QStringLiteral("volumeSlider"))->property("stepSize").toDouble(), 2.5);
+        QCOMPARE(window.find(QStringLiteral("volumeText"))->property("text").toString(), QStringLiteral("100%"));
+        QTest::qWait(300);
+        QVERIFY(!isDark(window.window()->grabWindow().pixel(640, 300)));
+        qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-full-controls"))));
+
+        // Space pauses although the play button has the focus; with the controls hidden, the
+        // arrows seek.
+        QTest::keyClick(window.window(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.isPlaying(), 3000);
+        screen.toggleControls();
+        QVERIFY(!window.find(QStringLiteral("bottomPanel"))->isVisible());
+        const double before = screen.position();
+        QTest::keyClick(window.window(), Qt::Key_Right);
+        QVERIFY(screen.controlsVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(screen.position() >= qMin(before + 5, 9.0), 5000);
+
+        // The window goes back to how it was when the player leaves.
+        QSignalSpy closed(view, SIGNAL(closed()));
+        click(window.find(QStringLiteral("backButton")));
+        QCOMPARE(closed.count(), 1);
+        QMetaObject::invokeMethod(window.findObject(QStringLiteral("screenStack")), "pop");
+        QTRY_VERIFY(window.window()->visibility() != QWindow::FullScreen);
+    }
+
+    void livePreviewOverARealFrame()
+    {
+        const QList<CatalogItem> list { item(QStringLiteral("1"), media(QStringLiteral("red.ts")), QStringLiteral("live"), QStringLiteral("Canal Vermelho")),
+                                        item(QStringLiteral("2"), media(QStringLiteral("live.ts")), QStringLiteral("live"), QStringLiteral("Canal de Teste")),
+                                        item(QStringLiteral("3"), media(QStringLiteral("live.m3u8")), QStringLiteral("live"), QStringLiteral("Canal HLS")) };
+        PlayerScreen screen(*m_controller, list.at(1), list, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        show(window, screen);
+        QTRY_VERIFY_WITH_TIMEOUT(playsFrames(screen), 10000);
+        QVERIFY(window.find(QStringLiteral("livePreview")));
+        QCOMPARE(window.find(QStringLiteral("previewChannels"))->property("count").toInt(), 3);
+        QCOMPARE(window.find(QStringLiteral("previewChannels"))->property("currentIndex").toInt(), 1);
+        QTRY_VERIFY(window.find(QStringLiteral("noGuide"))->isVisible());
+        QCOMPARE(window.find(QStringLiteral("noGuide"))->property("text").toString(), QStringLiteral("Sem programação para este canal"));
+        QTest::qWait(300);
+        QQuickItem *preview = window.find(QStringLiteral("picturePreview"));
+        const QPointF centre = preview->mapToScene(QPointF(preview->width() / 2, preview->height() / 2));
+        QVERIFY(!isDark(window.window()->grabWindow().pixel(centre.toPoint())));
+        qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-live-preview"))));
+
+        // A channel of the list plays; "Ecrã inteiro" goes full screen; Escape comes back.
+        screen.playRow(0);
+        QCOMPARE(screen.title(), QStringLiteral("Canal Vermelho"));
+        QCOMPARE(screen.channels()->currentRow(), 0);
+        click(window.find(QStringLiteral("fullScreenButton")));
+        QTRY_VERIFY(window.find(QStringLiteral("fullControls")));
+        QVERIFY(!window.find(QStringLiteral("rewindButton"))->isVisible()); // live: no seek buttons
+        QTest::keyClick(window.window(), Qt::Key_Escape);
+        QTRY_VERIFY(window.find(QStringLiteral("livePreview")));
+        QVERIFY(!screen.isClosed());
+    }
+
+    void errorCardAfterEveryAddressFailed()
+    {
+        const CatalogItem film = item(QStringLiteral("x"), m_server->url(QStringLiteral("/status/403/film.mp4")),
+                                      QStringLiteral("vod"), QStringLiteral("Filme Recusado"));
+        PlayerScreen screen(*m_controller, film, { film }, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QQuickItem *view = show(window, screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.hasError(), 10000);
+        QTRY_VERIFY(window.find(QStringLiteral("errorCard"))->isVisible());
+        QVERIFY(window.find(QStringLiteral("retryButton"))->isVisible());
+        QVERIFY(!window.find(QStringLiteral("bottomPanel"))->isVisible());
+        QVERIFY(window.find(QStringLiteral("topBar"))->isVisible());
+        QVERIFY(!window.find(QStringLiteral("loadingIndicator"))->isVisible());
+        QVERIFY(window.find(QStringLiteral("errorText"))->property("text").toString().startsWith(
+            QStringLiteral("O fornecedor recusou o acesso.")));
+        qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-error-card"))));
+        // Page Down still works under the card; "Voltar" of a film leaves.
+        QSignalSpy closed(view, SIGNAL(closed()));
+        click(window.find(QStringLiteral("errorBackButton")));
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void trackSheetOverAFilm()
+    {
+        const CatalogItem film = item(QStringLiteral("t"), media(QStringLiteral("tracks.mkv")), QStringLiteral("vod"),
+                                      QStringLiteral("Filme com Faixas"));
+        PlayerScreen screen(*m_controller, film, { film }, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        show(window, screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.subtitleTracks()->count() == 3 && playsFrames(screen), 10000);
+        click(window.find(QStringLiteral("subtitlesButton")));
+        QObject *sheet = window.findObject(QStringLiteral("trackSheet"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(!screen.hideTimerActive());
+        QTRY_VERIFY(window.find(QStringLiteral("subtitlesOff"))->hasActiveFocus());
+        QCOMPARE(window.find(QStringLiteral("subtitleTracks"))->property("count").toInt(), 3);
+        QTest::qWait(200);
+        qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-track-sheet"))));
+        // A size is stored and closes the sheet; the controls come back with their timer.
+        QSignalSpy stored(&screen, &PlayerScreen::subtitleSizeStored);
+        screen.setSubtitleSize(44);
+        QTRY_COMPARE(stored.count(), 1);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(screen.hideTimerActive());
+        QCOMPARE(window.find(QStringLiteral("subtitleText"))->property("font").value<QFont>().pixelSize(), 44);
+    }
+};
+
+QTEST_MAIN(TestPlayerView)
+#include "tst_playerview.moc"
