@@ -80,6 +80,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A refresh still running would outlive its controller.
+        QTest::qWait(50);
+        QTRY_VERIFY(!m_fixture->controller->busy);
         m_window.reset();
         m_fixture.reset();
     }
@@ -127,7 +130,11 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QVariant, stored);
         QFETCH(QString, label);
+        m_fixture->panel.clearRequests();
         pick(choice, option);
+        // Only the device type registers again.
+        if (choice == 0)
+            QTRY_COMPARE(m_fixture->requestsEndingWith(QStringLiteral("/config")).size(), 1);
         QTRY_COMPARE(m_screen->currentLabels().at(choice), label);
         QCOMPARE(m_screen->currentIndexes().at(choice).toInt(), option);
         QCOMPARE(item(QStringLiteral("choice-") + QString::number(choice))->property("displayText").toString(), label);
@@ -138,6 +145,8 @@ private Q_SLOTS:
             QTRY_COMPARE(prefs.getDouble(key), std::optional<double>(stored.toDouble()));
         else
             QTRY_COMPARE(prefs.getInt(key), std::optional<qint64>(stored.toLongLong()));
+        if (choice != 0)
+            QVERIFY(m_fixture->requestsEndingWith(QStringLiteral("/register")).isEmpty());
     }
 
     // The screen follows the controller, whoever changed it.

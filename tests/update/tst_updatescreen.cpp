@@ -261,7 +261,7 @@ private Q_SLOTS:
     void shellOffersUpdateOncePerRun()
     {
         AppController controller(std::make_unique<FakeDeviceChannel>());
-        controller.panelUrl = QStringLiteral("https://panel.invalid");
+        controller.panelUrl = QStringLiteral("https://127.0.0.1:1"); // the read notice is refused at once
         controller.messages = { QJsonObject { { QStringLiteral("id"), QStringLiteral("m1") },
                                               { QStringLiteral("title"), QStringLiteral("Aviso") } } };
         controller.update = QJsonObject { { QStringLiteral("windowsVersionCode"), 32 },
@@ -312,9 +312,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("panelUrl");
         QTest::addColumn<int>("versionCode");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("https panel") << QStringLiteral("https://panel.invalid") << 32 << true;
-        QTest::newRow("our own version") << QStringLiteral("https://panel.invalid") << 31 << false;
-        QTest::newRow("plain http panel") << QStringLiteral("http://panel.invalid") << 40 << false;
+        // The panel is never contacted here: only its address is judged.
+        QTest::newRow("https panel") << QStringLiteral("https://panel.example") << 32 << true;
+        QTest::newRow("our own version") << QStringLiteral("https://panel.example") << 31 << false;
+        QTest::newRow("plain http panel") << QStringLiteral("http://panel.example") << 40 << false;
     }
     void shellOpensUpdateScreen()
     {
