@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Orvo
 import "../library"
+import "../update"
 
 // Shows the waiting indicator until the controller is ready, then the home screen, with the
 // screens opened from it stacked above. A screen's C++ side pushes a view through `screens`; the
@@ -101,8 +102,16 @@ Item {
 
     // Panel messages, one at a time, over the home screen.
     PanelMessages {
+        id: panelMessages
         controller: shell.controller
         shellItem: shell
+        shellOnTop: stackView.depth === 1
+    }
+
+    // With no message waiting, an update offer once per run.
+    ShellUpdates {
+        controller: shell.controller
+        check: panelMessages.check
     }
 
     Component {

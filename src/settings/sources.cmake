@@ -1,1 +1,7 @@
-# Files of this folder: see src/CMakeLists.txt.
+list(APPEND ORVO_CORE_SOURCES
+  settings/SettingsChoices.cpp settings/SettingsChoices.h)
+list(APPEND ORVO_UI_SOURCES
+  settings/SettingsGlyph.cpp settings/SettingsGlyph.h
+  settings/SettingsScreen.cpp settings/SettingsScreen.h)
+list(APPEND ORVO_QML_FILES
+  settings/SettingsScreenView.qml)

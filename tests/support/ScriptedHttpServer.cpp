@@ -1,6 +1,8 @@
 #include "ScriptedHttpServer.h"
 
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -110,10 +112,29 @@ ScriptedHttpServer::Script ScriptedHttpServer::raw(const QByteArray &bytes)
 
 ScriptedHttpServer::ScriptedHttpServer(QObject *parent)
     : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
     , m_fallback(answer(404, "not found"))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &ScriptedHttpServer::accept);
-    if (!m_server.listen(QHostAddress::LocalHost))
+    connect(m_server.get(), &QTcpServer::newConnection, this, &ScriptedHttpServer::accept);
+    if (!m_server->listen(QHostAddress::LocalHost))
+        qFatal("ScriptedHttpServer: cannot listen on 127.0.0.1");
+}
+
+ScriptedHttpServer::ScriptedHttpServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent)
+    : QObject(parent)
+    , m_fallback(answer(404, "not found"))
+{
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    // A TLS connection is handed over once its handshake is done.
+    connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, &ScriptedHttpServer::accept);
+    m_server = std::move(server);
+    m_tls = true;
+    if (!m_server->listen(QHostAddress::LocalHost))
         qFatal("ScriptedHttpServer: cannot listen on 127.0.0.1");
 }
 
@@ -131,17 +152,18 @@ void ScriptedHttpServer::setFallback(const Script &script)
 
 quint16 ScriptedHttpServer::port() const
 {
-    return m_server.serverPort();
+    return m_server->serverPort();
 }
 
 QUrl ScriptedHttpServer::url(const QString &pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(port()) + pathAndQuery);
+    return QUrl((m_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:"))
+                + QString::number(port()) + pathAndQuery);
 }
 
 void ScriptedHttpServer::accept()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
     }

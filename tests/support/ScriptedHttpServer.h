@@ -10,6 +10,10 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
+
+class QSslCertificate;
+class QSslKey;
 
 // A byte-level HTTP server on 127.0.0.1 for tests that need control a real server never gives:
 // answers trickled slowly, connections dropped in the middle of a body, bodies of an exact size,
@@ -55,6 +59,8 @@ public:
     static Script raw(const QByteArray &bytes);
 
     explicit ScriptedHttpServer(QObject *parent = nullptr);
+    // Serves https with this certificate (see TestCertificate); the scripts stay the same.
+    ScriptedHttpServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent = nullptr);
     ~ScriptedHttpServer() override;
 
     void route(const QByteArray &path, const Script &script);
@@ -74,9 +80,10 @@ private:
     void serve(class QTcpSocket *socket);
     void play(class QTcpSocket *socket, const Script &script);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     QHash<QByteArray, Script> m_routes;
     Script m_fallback;
+    bool m_tls = false;
     QList<Request> m_requests;
 };
 Q_DECLARE_METATYPE(ScriptedHttpServer::Script)

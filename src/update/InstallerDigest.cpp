@@ -1,0 +1,29 @@
+#include "update/InstallerDigest.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+bool isSha256Text(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-fA-F0-9]{64}$"));
+    return pattern.match(text).hasMatch();
+}
+
+QCoro::Task<QString> fileSha256(QString path)
+{
+    QFuture<QString> digest = QtConcurrent::run([path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (!hash.addData(&file))
+            return QString();
+        return QString::fromLatin1(hash.result().toHex());
+    });
+    const QString text = co_await digest;
+    co_return text;
+}
