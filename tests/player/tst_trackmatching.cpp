@@ -36,7 +36,7 @@ private Q_SLOTS:
 
     void matches_data()
     {
-        QTest::addColumn<QStringList>("specs");
+        QTest::addColumn<QStringList>("trackTexts");
         QTest::addColumn<QString>("preference");
         QTest::addColumn<QString>("expected"); // "<none>" for nothing
 
@@ -85,10 +85,10 @@ private Q_SLOTS:
 
     void matches()
     {
-        QFETCH(QStringList, specs);
+        QFETCH(QStringList, trackTexts);
         QFETCH(QString, preference);
         QFETCH(QString, expected);
-        const auto result = matchTrack(tracks(specs), preference);
+        const auto result = matchTrack(tracks(trackTexts), preference);
         QCOMPARE(result.value_or(QStringLiteral("<none>")), expected);
     }
 };
