@@ -169,5 +169,32 @@ void IconGlyph::paint(QPainter *painter)
         painter->drawArc(QRectF(7.5, 3, 9, 11), 0, 180 * 16);
         painter->drawLine(QPointF(7.5, 8.5), QPointF(7.5, 10.5));
         painter->drawLine(QPointF(16.5, 8.5), QPointF(16.5, 10.5));
+    } else if (n == u"devices") {
+        // A monitor with a phone in front of it.
+        painter->drawRoundedRect(QRectF(2.5, 4, 15, 10.5), 1.5, 1.5);
+        painter->drawLine(QPointF(6.5, 19), QPointF(12, 19));
+        painter->drawLine(QPointF(9.5, 14.5), QPointF(9.5, 19));
+        painter->setBrush(QColor(0x0B, 0x11, 0x1C));
+        painter->drawRoundedRect(QRectF(15, 9, 6.5, 11.5), 1.2, 1.2);
+        painter->drawPoint(QPointF(18.25, 18));
+    } else if (n == u"system-update") {
+        // A phone with a downward arrow.
+        painter->drawRoundedRect(QRectF(6, 2.5, 12, 19), 2, 2);
+        painter->drawLine(QPointF(12, 7), QPointF(12, 15));
+        painter->drawPolyline(QPolygonF({ { 8.8, 12 }, { 12, 15.2 }, { 15.2, 12 } }));
+    } else if (n == u"copy") {
+        painter->drawRoundedRect(QRectF(8.5, 8.5, 12, 12.5), 1.5, 1.5);
+        QPainterPath back;
+        back.moveTo(5.5, 15.5);
+        back.lineTo(4.5, 15.5);
+        back.lineTo(4.5, 3.5);
+        back.lineTo(15.5, 3.5);
+        back.lineTo(15.5, 5.5);
+        painter->drawPath(back);
+    } else if (n == u"chevron-right") {
+        painter->drawPolyline(QPolygonF({ { 9, 5.5 }, { 15.5, 12 }, { 9, 18.5 } }));
+    } else if (n == u"arrow-back") {
+        painter->drawLine(QPointF(4.5, 12), QPointF(20, 12));
+        painter->drawPolyline(QPolygonF({ { 11, 5.5 }, { 4.5, 12 }, { 11, 18.5 } }));
     }
 }

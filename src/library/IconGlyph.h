@@ -7,7 +7,8 @@
 
 // A small line icon drawn with QPainter, by name: "sync", "calendar", "settings", "star",
 // "star-outline", "live", "film", "collection", "radio", "cloud-off", "playlist", "search",
-// "filter", "history", "payment", "check-circle", "send", "lock". Drawn once per size and colour.
+// "filter", "history", "payment", "check-circle", "send", "lock", "devices", "system-update",
+// "copy", "chevron-right", "arrow-back". Drawn once per size and colour.
 class IconGlyph : public QQuickPaintedItem
 {
     Q_OBJECT

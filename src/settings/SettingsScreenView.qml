@@ -156,7 +156,7 @@ FocusScope {
                     contentItem: Item {
                         implicitWidth: 24
                         implicitHeight: 24
-                        SettingsGlyph {
+                        IconGlyph {
                             anchors.fill: parent
                             name: "arrow-back"
                         }
@@ -238,7 +238,7 @@ FocusScope {
                                 wrapMode: Text.Wrap
                             }
                         }
-                        SettingsGlyph {
+                        IconGlyph {
                             Layout.preferredWidth: 22
                             Layout.preferredHeight: 22
                             name: "chevron-right"
@@ -290,7 +290,7 @@ FocusScope {
                     onClicked: settings.copyDeviceMac()
                     contentItem: RowLayout {
                         spacing: 16
-                        SettingsGlyph {
+                        IconGlyph {
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
                             name: "devices"
@@ -316,7 +316,7 @@ FocusScope {
                             contentItem: Item {
                                 implicitWidth: 22
                                 implicitHeight: 22
-                                SettingsGlyph {
+                                IconGlyph {
                                     anchors.fill: parent
                                     name: "copy"
                                 }
@@ -342,7 +342,7 @@ FocusScope {
                     onClicked: settings.checkForUpdates()
                     contentItem: RowLayout {
                         spacing: 16
-                        SettingsGlyph {
+                        IconGlyph {
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
                             name: "system-update"

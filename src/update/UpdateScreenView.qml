@@ -76,7 +76,7 @@ FocusScope {
                     contentItem: Item {
                         implicitWidth: 24
                         implicitHeight: 24
-                        SettingsGlyph {
+                        IconGlyph {
                             anchors.fill: parent
                             name: "arrow-back"
                         }
@@ -103,7 +103,7 @@ FocusScope {
                 width: Math.min(600, parent.width - 48)
                 spacing: 20
 
-                SettingsGlyph {
+                IconGlyph {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: 88
                     Layout.preferredHeight: 88
