@@ -58,9 +58,17 @@ PlaylistEntry account()
                            { QStringLiteral("password"), QStringLiteral("pass") } };
 }
 
-QList<CatalogItem> parsePlaylist()
+// The body as fetchText hands it over (checked UTF-8, else read as Latin-1) and parsed.
+QList<CatalogItem> decodeAndParsePlaylist()
 {
     return parseM3uUtf8(bodyAsUtf8(playlistText()), playlistBase);
+}
+
+// The parse alone, on text already decoded: what a JavaScript parser is given as a string.
+QList<CatalogItem> parsePlaylist()
+{
+    static const QByteArray decoded = bodyAsUtf8(playlistText());
+    return parseM3uUtf8(decoded, playlistBase);
 }
 
 QList<CatalogItem> buildLiveItems()
@@ -80,7 +88,7 @@ void M3uFirstLoad(benchmark::State &state)
 {
     playlistText();
     for (auto _ : state) {
-        const QList<CatalogItem> items = parsePlaylist();
+        const QList<CatalogItem> items = decodeAndParsePlaylist();
         benchmark::DoNotOptimize(items.size());
         state.counters["items"] = double(items.size());
     }
@@ -90,6 +98,15 @@ void M3uParse(benchmark::State &state)
 {
     for (auto _ : state) {
         const QList<CatalogItem> items = parsePlaylist();
+        benchmark::DoNotOptimize(items.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
+}
+
+void M3uDecodeAndParse(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QList<CatalogItem> items = decodeAndParsePlaylist();
         benchmark::DoNotOptimize(items.size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
@@ -170,6 +187,7 @@ void TitleSearchKeystroke(benchmark::State &state)
 
 BENCHMARK(M3uFirstLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(M3uParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(M3uDecodeAndParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(M3uMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(XtreamLiveItems)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(XtreamLiveMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "catalog/M3uParser.h"
 
+#include "catalog/NameSlots.h"
 #include "catalog/RadioRule.h"
 #include "catalog/StreamAddress.h"
 
@@ -8,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -30,15 +30,11 @@ bool equalsIgnoringAsciiCase(Bytes text, Bytes lowerWord)
     return true;
 }
 
-bool endsWithIgnoringAsciiCase(Bytes text, Bytes lowerSuffix)
+// Against a literal, so that the comparison is a few instructions rather than a call.
+template<size_t N>
+bool startsWith(Bytes text, const char (&prefix)[N])
 {
-    return text.size() >= lowerSuffix.size()
-        && equalsIgnoringAsciiCase(text.substr(text.size() - lowerSuffix.size()), lowerSuffix);
-}
-
-bool startsWith(Bytes text, Bytes prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
+    return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
 
 // Length of the white space (as QChar::isSpace knows it) that ends at `end`, or 0.
@@ -112,33 +108,6 @@ const char *findByte(const char *from, const char *end, char byte)
     return static_cast<const char *>(std::memchr(from, byte, size_t(end - from)));
 }
 
-// Calls `visit` with the offset of every double quote and comma of `line`, in order, until it
-// returns false. Sixteen bytes at a time where the processor allows.
-template<typename Visit>
-void forEachQuoteOrComma(Bytes line, Visit visit)
-{
-    const char *data = line.data();
-    const size_t size = line.size();
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i comma = _mm_set1_epi8(',');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        auto mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma))));
-        while (mask) {
-            if (!visit(i + size_t(__builtin_ctz(mask))))
-                return;
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if ((data[i] == '"' || data[i] == ',') && !visit(i))
-            return;
-    }
-}
-
 // What the parser reads of an #EXTINF line, in one pass over its quotes and commas:
 // - each attribute: the first place where its name (in any letter case) is followed by =", a run
 //   without quotes and a closing quote;
@@ -150,36 +119,75 @@ struct ExtinfLine
     std::optional<Bytes> values[Count];
     std::optional<Bytes> afterOpenComma;
 
+    // Visits every double quote and comma of the line in order, sixteen bytes at a time where the
+    // processor allows.
     explicit ExtinfLine(Bytes line)
+        : m_line(line)
     {
         const char *data = line.data();
-        bool inside = false;
-        size_t open = Bytes::npos; // a quote that follows '=' and waits for its closing quote
-        forEachQuoteOrComma(line, [&](size_t at) {
-            if (data[at] == ',') {
-                if (!inside && !afterOpenComma)
-                    afterOpenComma = line.substr(at + 1);
-                return true;
-            }
-            if (open != Bytes::npos) {
-                attribute(line.substr(0, open - 1), line.substr(open + 1, at - open - 1));
-                open = Bytes::npos;
-            }
-            if (at > 0 && data[at - 1] == '=')
-                open = at;
-            inside = !inside;
-            return true;
-        });
+        const size_t size = line.size();
+        size_t i = 0;
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i comma = _mm_set1_epi8(',');
+        for (; i + 16 <= size; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            auto mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma))));
+            for (; mask; mask &= mask - 1)
+                visit(i + size_t(__builtin_ctz(mask)));
+        }
+#endif
+        for (; i < size; ++i) {
+            if (data[i] == '"' || data[i] == ',')
+                visit(i);
+        }
     }
 
 private:
+    Bytes m_line;
+    bool m_inside = false;
+    size_t m_open = Bytes::npos; // a quote that follows '=' and waits for its closing quote
+
+    [[gnu::always_inline]] void visit(size_t at)
+    {
+        const char *data = m_line.data();
+        if (data[at] == ',') {
+            if (!m_inside && !afterOpenComma)
+                afterOpenComma = m_line.substr(at + 1);
+            return;
+        }
+        if (m_open != Bytes::npos) {
+            attribute(m_line.substr(0, m_open - 1), m_line.substr(m_open + 1, at - m_open - 1));
+            m_open = Bytes::npos;
+        }
+        if (at > 0 && data[at - 1] == '=')
+            m_open = at;
+        m_inside = !m_inside;
+    }
+
+    // `before` ends where the value's "=" stands; a name matches when it ends `before`. Names are
+    // compared from their last letter, which tells most of them apart at once.
     void attribute(Bytes before, Bytes value)
     {
+        if (before.empty())
+            return;
+        const char last = lowerAscii(before.back());
         for (int name = 0; name < Count; ++name) {
-            if (!values[name] && before.size() >= names[name].size()
-                && equalsIgnoringAsciiCase(before.substr(before.size() - names[name].size()), names[name]))
+            if (names[name].back() == last && !values[name] && endsWithName(before, names[name]))
                 values[name] = value;
         }
+    }
+
+    static bool endsWithName(Bytes text, Bytes lowerName)
+    {
+        if (text.size() < lowerName.size())
+            return false;
+        const char *end = text.data() + text.size();
+        for (size_t back = 1; back <= lowerName.size(); ++back) {
+            if (lowerAscii(end[-ptrdiff_t(back)]) != lowerName[lowerName.size() - back])
+                return false;
+        }
+        return true;
     }
 };
 
@@ -199,17 +207,76 @@ ItemKind kindOfEntry(const ExtinfLine &attributes, bool radioGroup)
     return ItemKind::Live;
 }
 
+// Which of "/movie/", "/radio/" and "/series/" a path holds, in one pass over its slashes.
+struct PathFolders
+{
+    bool movie = false;
+    bool radio = false;
+    bool series = false;
+
+    explicit PathFolders(Bytes path)
+    {
+        const char *data = path.data();
+        const size_t size = path.size();
+        size_t i = 0;
+#ifdef __SSE2__
+        const __m128i slash = _mm_set1_epi8('/');
+        for (; i + 16 <= size; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash))); mask; mask &= mask - 1)
+                folderAt(data, size, i + size_t(__builtin_ctz(mask)));
+        }
+#endif
+        for (; i < size; ++i) {
+            if (data[i] == '/')
+                folderAt(data, size, i);
+        }
+    }
+
+private:
+    void folderAt(const char *data, size_t size, size_t slash)
+    {
+        const char *folder = data + slash + 1;
+        const size_t available = size - slash - 1;
+        movie = movie || folderIs(folder, available, "movie/");
+        radio = radio || folderIs(folder, available, "radio/");
+        series = series || folderIs(folder, available, "series/");
+    }
+
+    template<size_t N>
+    static bool folderIs(const char *folder, size_t available, const char (&name)[N])
+    {
+        return available >= N - 1 && std::memcmp(folder, name, N - 1) == 0;
+    }
+};
+
+// A dot and three letters in lower case, packed into a number.
+constexpr quint32 extensionCode(const char (&extension)[5])
+{
+    return quint32(quint8(extension[0])) | quint32(quint8(extension[1])) << 8 | quint32(quint8(extension[2])) << 16
+        | quint32(quint8(extension[3])) << 24;
+}
+
+// The code of the path's last four characters in lower case (0 when they do not start with a dot).
+quint32 lowerExtensionCode(Bytes path)
+{
+    if (path.size() < 4 || path[path.size() - 4] != '.')
+        return 0;
+    const char extension[5] = { '.', lowerAscii(path[path.size() - 3]), lowerAscii(path[path.size() - 2]),
+                                lowerAscii(path[path.size() - 1]), 0 };
+    return extensionCode(extension);
+}
+
 ItemKind refineKind(ItemKind kind, Bytes path)
 {
-    const auto contains = [&](Bytes part) { return path.find(part) != Bytes::npos; };
-    if (kind == ItemKind::Live
-        && (contains("/movie/") || endsWithIgnoringAsciiCase(path, ".mp4") || endsWithIgnoringAsciiCase(path, ".mkv")
-            || endsWithIgnoringAsciiCase(path, ".avi")))
+    const PathFolders folders(path);
+    const quint32 extension = lowerExtensionCode(path);
+    const auto is = [&](const char(&candidate)[5]) { return extension == extensionCode(candidate); };
+    if (kind == ItemKind::Live && (folders.movie || is(".mp4") || is(".mkv") || is(".avi")))
         kind = ItemKind::Vod;
-    if (endsWithIgnoringAsciiCase(path, ".mp3") || endsWithIgnoringAsciiCase(path, ".aac")
-        || endsWithIgnoringAsciiCase(path, ".m4a") || endsWithIgnoringAsciiCase(path, ".ogg") || contains("/radio/"))
+    if (is(".mp3") || is(".aac") || is(".m4a") || is(".ogg") || folders.radio)
         return ItemKind::Radio;
-    if (contains("/series/"))
+    if (folders.series)
         return ItemKind::Series;
     return kind;
 }
@@ -225,13 +292,12 @@ public:
     {
     }
 
-    void read()
+    void read(bool hasCarriageReturns)
     {
         const char *at = m_batch.text.constData();
         const char *end = at + m_batch.text.size();
         m_batch.rows.reserve(size_t(m_batch.text.size() / 256));
         // Lines end at LF, CR LF or a lone CR; most files have no CR at all.
-        const bool hasCarriageReturns = findByte(at, end, '\r') != nullptr;
         while (at < end) {
             const char *lineFeed = findByte(at, end, '\n');
             const char *lineEnd = lineFeed ? lineFeed : end;
@@ -352,7 +418,7 @@ private:
     // Entries of one group usually follow each other: the last group is checked first.
     quint32 categorySlot(Bytes group)
     {
-        if (m_lastSlot != ~0u && group == m_lastGroup)
+        if (m_lastSlot != ~0u && NameSlots::same(group, m_lastGroup))
             return m_lastSlot;
         m_lastGroup = group;
         m_lastSlot = findOrAddSlot(group);
@@ -361,19 +427,17 @@ private:
 
     quint32 findOrAddSlot(Bytes group)
     {
-        const auto found = m_groups.find(group);
-        if (found != m_groups.end())
-            return found->second;
-        const auto slot = quint32(m_batch.categories.size());
-        m_batch.categories.push_back({ QString::fromUtf8(group.data(), qsizetype(group.size())), qint64(slot) });
-        m_groups.emplace(group, slot);
-        m_radioGroups.push_back(containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))));
+        const quint32 slot = m_groups.findOrAdd(group);
+        if (slot == m_batch.categories.size()) {
+            m_batch.categories.push_back({ QString::fromUtf8(group.data(), qsizetype(group.size())), qint64(slot) });
+            m_radioGroups.push_back(containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))));
+        }
         return slot;
     }
 
     CatalogBatch &m_batch;
     const QUrl &m_base;
-    std::unordered_map<Bytes, quint32> m_groups; // keys point into the batch text or at defaultGroup
+    NameSlots m_groups; // names point into the batch text or at defaultGroup
     std::vector<bool> m_radioGroups;             // per slot: the group's name marks radio stations
     Bytes m_lastGroup;
     quint32 m_lastSlot = ~0u;
@@ -385,6 +449,49 @@ private:
     ItemKind m_kind = ItemKind::Live;
     quint32 m_headers = 0;
     bool m_headersUsed = false;
+};
+
+// Whether the text holds a carriage return or a byte that may start a byte-order mark. Most
+// playlists hold neither, which one pass finds out (sixty-four bytes at a time where the
+// processor allows); the others are searched for each.
+struct TextMarks
+{
+    bool carriageReturn = false;
+    bool markLead = false;
+
+    explicit TextMarks(QByteArrayView text)
+    {
+        const char *data = text.data();
+        const char *end = data + text.size();
+        if (!holdsEither(data, end))
+            return;
+        carriageReturn = findByte(data, end, '\r') != nullptr;
+        markLead = findByte(data, end, '\xEF') != nullptr;
+    }
+
+private:
+    static bool holdsEither(const char *data, const char *end)
+    {
+        const char *at = data;
+#ifdef __SSE2__
+        const __m128i returns = _mm_set1_epi8('\r');
+        const __m128i leads = _mm_set1_epi8(char(0xEF));
+        for (; end - at >= 64; at += 64) {
+            __m128i found = _mm_setzero_si128();
+            for (int part = 0; part < 64; part += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part));
+                found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, leads)));
+            }
+            if (_mm_movemask_epi8(found) != 0)
+                return true;
+        }
+#endif
+        for (; at < end; ++at) {
+            if (*at == '\r' || *at == '\xEF')
+                return true;
+        }
+        return false;
+    }
 };
 
 // The text without byte-order marks, wherever they stand (no copy when there is none).
@@ -427,10 +534,13 @@ CatalogBatchPointer parseM3uBatch(const QByteArray &utf8, const QUrl &base, cons
 {
     CatalogBatchPointer batch(new CatalogBatch);
     batch->source = CatalogBatch::Source::M3u;
-    batch->text = withoutByteOrderMarks(utf8);
+    const TextMarks marks(utf8);
+    batch->text = marks.markLead ? withoutByteOrderMarks(utf8) : utf8;
     batch->entry = entry;
-    M3uReader(*batch, base).read();
-    batch->rows.shrink_to_fit();
+    M3uReader(*batch, base).read(marks.carriageReturn);
+    // The rows were reserved from the text's size; a playlist of long lines leaves much unused.
+    if (batch->rows.capacity() - batch->rows.size() > batch->rows.size() / 8)
+        batch->rows.shrink_to_fit();
     return batch;
 }
 

@@ -5,6 +5,9 @@
 #include <QJsonArray>
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -62,6 +65,19 @@ constexpr auto plainUrlChars = [] {
     return table;
 }();
 
+#ifdef __SSE2__
+// Whether sixteen bytes are all plain characters other than '?' and '.', the two that the path
+// check must look at one by one.
+bool isPlainBlock(const char *bytes)
+{
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    // Printable ASCII: bytes from 0x80 up are negative as signed numbers.
+    __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(block, _mm_set1_epi8(0x7F)));
+    for (const char c : std::string_view("\"#%<>[\\]^`{|}?."))
+        plain = _mm_andnot_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)), plain);
+    return _mm_movemask_epi8(plain) == 0xFFFF;
+}
+#endif
 
 // A dotted quad in its canonical decimal form.
 bool isCanonicalIpv4(std::string_view host)
@@ -142,20 +158,36 @@ bool isCanonicalStreamUrl(std::string_view url, std::string_view *path)
     if (i < url.size() && url[i] != '/' && url[i] != '?')
         return false;
 
+    // One pass over the path and query: every character must stay as it is, and the path may hold
+    // no dot segment ("/./", "/../", a final "/." or "/.."), which QUrl would remove.
     const size_t pathStart = i;
-    for (; i < url.size(); ++i) {
-        if (!plainUrlChars[static_cast<unsigned char>(url[i])])
+    size_t pathEnd = url.size();
+    for (size_t blockEnd = i; i < url.size(); ++i) {
+#ifdef __SSE2__
+        // Runs of plain characters pass sixteen at a time; a block with anything else is read
+        // character by character.
+        if (i >= blockEnd) {
+            while (i + 16 <= url.size() && isPlainBlock(url.data() + i))
+                i += 16;
+            blockEnd = i + 16;
+            if (i == url.size())
+                break;
+        }
+#endif
+        const char c = url[i];
+        if (!plainUrlChars[static_cast<unsigned char>(c)])
             return false;
-    }
-    const size_t query = url.find('?', pathStart);
-    const size_t pathEnd = query == std::string_view::npos ? url.size() : query;
-    // Dot segments ("/./", "/../", a final "/." or "/..") are removed by QUrl.
-    for (size_t dot = url.find("/.", pathStart); dot < pathEnd; dot = url.find("/.", dot + 1)) {
-        size_t after = dot + 2;
-        if (after < pathEnd && url[after] == '.')
-            ++after;
-        if (after == pathEnd || url[after] == '/')
-            return false;
+        if (pathEnd != url.size())
+            continue;
+        if (c == '?') {
+            pathEnd = i;
+        } else if (c == '.' && url[i - 1] == '/') {
+            size_t after = i + 1;
+            if (after < url.size() && url[after] == '.')
+                ++after;
+            if (after == url.size() || url[after] == '/' || url[after] == '?')
+                return false;
+        }
     }
     if (path)
         *path = url.substr(pathStart, pathEnd - pathStart);

@@ -109,6 +109,14 @@ private Q_SLOTS:
         QTest::newRow("non ascii") << "http://h/é" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("mms") << "mms://h/x" << false;
+        // Long paths, read sixteen characters at a time.
+        QTest::newRow("long path") << "http://line.example.com:8080/live/username123/password456/100001.ts" << true;
+        QTest::newRow("long path, query") << "http://h/abcdefghijklmnopqrstuvwxyz0123456789?a=/./b&c=d.e" << true;
+        QTest::newRow("long path, dot segment") << "http://h/abcdefghijklmnopqrstuvwxyz/./0123456789abcdef" << false;
+        QTest::newRow("long path, final dots") << "http://h/abcdefghijklmnopqrstuvwxyz0123456789/.." << false;
+        QTest::newRow("long path, space") << "http://h/abcdefghijklmnopqrstuvw xyz0123456789" << false;
+        QTest::newRow("long path, brace") << "http://h/abcdefghijklmnopqrstuvwxyz0123456789{abcdefg" << false;
+        QTest::newRow("long path, non ascii") << "http://h/abcdefghijklmnopqrstuvwxyzçabcdefghijkl" << false;
     }
     void canonicalAddressesAreThoseQUrlKeeps()
     {
@@ -121,6 +129,25 @@ private Q_SLOTS:
             const QUrl parsed = QUrl(QStringLiteral("http://base/dir/")).resolved(QUrl(url));
             QCOMPARE(parsed.toString(QUrl::FullyEncoded), url);
             QCOMPARE(QString::fromUtf8(path.data(), qsizetype(path.size())), parsed.path(QUrl::FullyEncoded));
+        }
+    }
+
+    // Every byte, at every place of a long path and its query, gets the verdict it gets in a short one.
+    void longPathsAgreeWithShortOnes()
+    {
+        const auto canonical = [](const QByteArray &url) {
+            return isCanonicalStreamUrl(std::string_view(url.constData(), size_t(url.size())));
+        };
+        for (int c = 0; c < 256; ++c) {
+            const bool expected = canonical(QByteArrayLiteral("http://h/a") + char(c) + "b");
+            for (qsizetype at = 1; at < 40; ++at) {
+                QByteArray url = QByteArrayLiteral("http://h/") + QByteArray(40, 'x');
+                url[9 + at] = char(c);
+                QVERIFY2(canonical(url) == expected, url.toPercentEncoding().constData());
+                const bool inQuery = canonical(QByteArrayLiteral("http://h/a?b") + char(c));
+                QCOMPARE(canonical(QByteArrayLiteral("http://h/a?") + QByteArray(at, 'q') + char(c) + QByteArray(20, 'q')),
+                         inQuery);
+            }
         }
     }
 
