@@ -103,6 +103,17 @@ void M3uParse(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
 }
 
+// The parse on one thread only (a large text is otherwise read in stretches, one per processor).
+void M3uParseOneThread(benchmark::State &state)
+{
+    const QByteArray decoded = bodyAsUtf8(playlistText());
+    for (auto _ : state) {
+        const QList<CatalogItem> items = itemsOfBatch(parseM3uBatchInPieces(decoded, playlistBase, std::nullopt, 1));
+        benchmark::DoNotOptimize(items.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
+}
+
 void M3uDecodeAndParse(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -186,7 +197,8 @@ void TitleSearchKeystroke(benchmark::State &state)
 } // namespace
 
 BENCHMARK(M3uFirstLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(M3uParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(M3uParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(M3uParseOneThread)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(M3uDecodeAndParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(M3uMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(XtreamLiveItems)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);

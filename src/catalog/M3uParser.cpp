@@ -1,5 +1,6 @@
 #include "catalog/M3uParser.h"
 
+#include "catalog/M3uPieces.h"
 #include "catalog/NameSlots.h"
 #include "catalog/RadioRule.h"
 #include "catalog/StreamAddress.h"
@@ -9,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -292,11 +295,19 @@ public:
     {
     }
 
-    void read(bool hasCarriageReturns)
+    // Reads the lines of the batch's text from `begin` up to `end`.
+    void read(qsizetype begin, qsizetype end, bool hasCarriageReturns)
     {
-        const char *at = m_batch.text.constData();
-        const char *end = at + m_batch.text.size();
-        m_batch.rows.reserve(size_t(m_batch.text.size() / 256));
+        read(m_batch.text.constData() + begin, m_batch.text.constData() + end, hasCarriageReturns);
+    }
+
+    // The group names in the order of their slots (views into the text, or the default group).
+    const std::vector<Bytes> &groupNames() const { return m_groupNames; }
+
+private:
+    void read(const char *at, const char *end, bool hasCarriageReturns)
+    {
+        m_batch.rows.reserve(size_t(end - at) / 256);
         // Lines end at LF, CR LF or a lone CR; most files have no CR at all.
         while (at < end) {
             const char *lineFeed = findByte(at, end, '\n');
@@ -316,7 +327,6 @@ public:
         }
     }
 
-private:
     void handleLine(Bytes line)
     {
         if (line.empty())
@@ -431,6 +441,7 @@ private:
         if (slot == m_batch.categories.size()) {
             m_batch.categories.push_back({ QString::fromUtf8(group.data(), qsizetype(group.size())), qint64(slot) });
             m_radioGroups.push_back(containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))));
+            m_groupNames.push_back(group);
         }
         return slot;
     }
@@ -438,7 +449,8 @@ private:
     CatalogBatch &m_batch;
     const QUrl &m_base;
     NameSlots m_groups; // names point into the batch text or at defaultGroup
-    std::vector<bool> m_radioGroups;             // per slot: the group's name marks radio stations
+    std::vector<bool> m_radioGroups;    // per slot: the group's name marks radio stations
+    std::vector<Bytes> m_groupNames;    // per slot
     Bytes m_lastGroup;
     quint32 m_lastSlot = ~0u;
     Bytes m_name;
@@ -530,18 +542,61 @@ QByteArray withoutByteOrderMarks(const QByteArray &utf8)
 
 } // namespace
 
-CatalogBatchPointer parseM3uBatch(const QByteArray &utf8, const QUrl &base, const std::optional<PlaylistEntry> &entry)
+CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &base,
+                                          const std::optional<PlaylistEntry> &entry, int pieces)
 {
     CatalogBatchPointer batch(new CatalogBatch);
     batch->source = CatalogBatch::Source::M3u;
     const TextMarks marks(utf8);
     batch->text = marks.markLead ? withoutByteOrderMarks(utf8) : utf8;
     batch->entry = entry;
-    M3uReader(*batch, base).read(marks.carriageReturn);
+
+    // Each stretch is read into a batch of its own over the same text, then joined in order.
+    const std::vector<qsizetype> bounds = m3uPieceBounds(batch->text, pieces);
+    const size_t count = bounds.size() - 1;
+    std::vector<CatalogBatch> parts(count);
+    std::vector<std::vector<std::string_view>> groupNames(count);
+    const auto readPart = [&](size_t part) {
+        parts[part].text = batch->text;
+        QUrl partBase = base; // each thread resolves against its own copy
+        partBase.detach();
+        M3uReader reader(parts[part], partBase);
+        reader.read(bounds[part], bounds[part + 1], marks.carriageReturn);
+        groupNames[part] = reader.groupNames();
+    };
+    std::vector<std::thread> helpers;
+    size_t nextOnThisThread = count;
+    for (size_t part = 1; part < count; ++part) {
+        try {
+            helpers.emplace_back(readPart, part);
+        } catch (const std::system_error &) {
+            nextOnThisThread = part; // no thread to be had: the rest is read here
+            break;
+        }
+    }
+    readPart(0);
+    for (size_t part = nextOnThisThread; part < count; ++part)
+        readPart(part);
+    for (std::thread &helper : helpers)
+        helper.join();
+
+    batch->rows = std::move(parts[0].rows);
+    batch->categories = std::move(parts[0].categories);
+    batch->headerSets = std::move(parts[0].headerSets);
+    batch->side = std::move(parts[0].side);
+    M3uPieceJoin join(*batch, groupNames[0]);
+    for (size_t part = 1; part < count; ++part)
+        join.append(parts[part], groupNames[part]);
+
     // The rows were reserved from the text's size; a playlist of long lines leaves much unused.
     if (batch->rows.capacity() - batch->rows.size() > batch->rows.size() / 8)
         batch->rows.shrink_to_fit();
     return batch;
+}
+
+CatalogBatchPointer parseM3uBatch(const QByteArray &utf8, const QUrl &base, const std::optional<PlaylistEntry> &entry)
+{
+    return parseM3uBatchInPieces(utf8, base, entry, m3uPieceCount(utf8.size()));
 }
 
 QList<CatalogItem> parseM3uUtf8(const QByteArray &utf8, const QUrl &base, const std::optional<PlaylistEntry> &entry,

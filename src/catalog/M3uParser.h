@@ -19,6 +19,12 @@ QList<CatalogItem> parseM3uUtf8(const QByteArray &utf8, const QUrl &base,
                                 const std::optional<PlaylistEntry> &entry = std::nullopt,
                                 std::optional<ItemKind> keep = std::nullopt);
 
-// The batch behind those items: one row per address line that became an item.
+// The batch behind those items: one row per address line that became an item. A large text is
+// read in stretches at once, one per processor (up to four).
 CatalogBatchPointer parseM3uBatch(const QByteArray &utf8, const QUrl &base,
                                   const std::optional<PlaylistEntry> &entry = std::nullopt);
+
+// The same read in (up to) `pieces` stretches, each on its own thread, and joined: the batch is the
+// one a single reading gives.
+CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &base,
+                                          const std::optional<PlaylistEntry> &entry, int pieces);

@@ -14,12 +14,77 @@ QList<CatalogItem> parse(const QString &text)
     return parseM3u(text, base);
 }
 
+// A playlist with everything that carries over from line to line: groups met again far apart,
+// header options, relative addresses (rewritten), entries without a description, group lines.
+QByteArray mixedPlaylist(const char *lineEnd)
+{
+    QByteArray text = "#EXTM3U\n";
+    for (int i = 0; i < 240; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i % 37 == 5) {
+            text += "http://s.example/bare/" + n + ".ts\n"; // no description: a numbered title
+            continue;
+        }
+        const QByteArray group = i % 11 == 0 ? QByteArray() : QByteArray("Grupo " + QByteArray::number(i < 120 ? i % 7 : i % 13));
+        text += "#EXTINF:-1 tvg-id=\"c" + n + "\" tvg-logo=\"http://l.example/" + n + ".png\"";
+        if (!group.isEmpty())
+            text += " group-title=\"" + group + "\"";
+        text += ",Canal " + n + "\n";
+        if (i % 9 == 0)
+            text += "#EXTVLCOPT:http-user-agent=Agente " + n + "\n";
+        if (i % 23 == 0)
+            text += "#EXTGRP:Ignorado\n";
+        text += i % 6 == 0 ? QByteArray("media/" + n + ".mp4\n") : QByteArray("http://s.example/live/" + n + ".ts\n");
+    }
+    return text.replace("\n", lineEnd);
+}
+
+QStringList described(const QList<CatalogItem> &items)
+{
+    QStringList lines;
+    for (const CatalogItem &item : items) {
+        const CatalogItem::Fields f = item.fields();
+        QStringList headers;
+        for (auto it = f.headers.begin(); it != f.headers.end(); ++it)
+            headers << it.key() + u'=' + it.value();
+        lines << QStringList { f.id, f.title, f.url, f.category, QString::number(f.categoryIndex), f.logo, f.kind,
+                               f.epgChannelId, headers.join(u';') }
+                     .join(u'|');
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestM3uParser : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A large playlist is read in stretches on several threads; the items must be those of one reading.
+    void readingInPiecesGivesTheSameItems_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("pieces");
+        for (const int pieces : { 2, 3, 7, 64 }) {
+            QTest::addRow("LF, %d pieces", pieces) << mixedPlaylist("\n") << pieces;
+            QTest::addRow("CR LF, %d pieces", pieces) << mixedPlaylist("\r\n") << pieces;
+        }
+        QTest::newRow("byte-order marks") << QByteArray("\xEF\xBB\xBF" + mixedPlaylist("\n") + "\xEF\xBB\xBF") << 4;
+        QTest::newRow("lone CR: one piece") << mixedPlaylist("\r") << 4;
+        QTest::newRow("no entry lines") << QByteArray("http://a.example/1.ts\nhttp://a.example/2.ts\n") << 4;
+    }
+    void readingInPiecesGivesTheSameItems()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, pieces);
+        const CatalogBatchPointer whole = parseM3uBatchInPieces(text, base, std::nullopt, 1);
+        const CatalogBatchPointer joined = parseM3uBatchInPieces(text, base, std::nullopt, pieces);
+        QCOMPARE(described(itemsOfBatch(joined)), described(itemsOfBatch(whole)));
+        QCOMPARE(joined->categories.size(), whole->categories.size());
+        QCOMPARE(joined->headerSets, whole->headerSets);
+        QCOMPARE(joined->side, whole->side);
+    }
+
     void readsTheAttributesOfAnEntry()
     {
         const auto items = parse(u"#EXTM3U url-tvg=\"http://g.example/guide.xml\"\n"
