@@ -5,6 +5,7 @@
 #include "catalog/RadioRule.h"
 #include "catalog/StreamAddress.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -463,18 +464,16 @@ private:
     bool m_headersUsed = false;
 };
 
-// Whether the text holds a carriage return or a byte that may start a byte-order mark. Most
-// playlists hold neither, which one pass finds out (sixty-four bytes at a time where the
-// processor allows); the others are searched for each.
+// Whether a stretch of text holds a carriage return or a byte that may start a byte-order mark,
+// in one pass (sixty-four bytes at a time where the processor allows): most playlists hold
+// neither, and then one pass is all it takes.
 struct TextMarks
 {
     bool carriageReturn = false;
     bool markLead = false;
 
-    explicit TextMarks(QByteArrayView text)
+    TextMarks(const char *data, const char *end)
     {
-        const char *data = text.data();
-        const char *end = data + text.size();
         if (!holdsEither(data, end))
             return;
         carriageReturn = findByte(data, end, '\r') != nullptr;
@@ -482,9 +481,8 @@ struct TextMarks
     }
 
 private:
-    static bool holdsEither(const char *data, const char *end)
+    static bool holdsEither(const char *at, const char *end)
     {
-        const char *at = data;
 #ifdef __SSE2__
         const __m128i returns = _mm_set1_epi8('\r');
         const __m128i leads = _mm_set1_epi8(char(0xEF));
@@ -547,16 +545,20 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
 {
     CatalogBatchPointer batch(new CatalogBatch);
     batch->source = CatalogBatch::Source::M3u;
-    const TextMarks marks(utf8);
-    batch->text = marks.markLead ? withoutByteOrderMarks(utf8) : utf8;
+    batch->text = utf8;
     batch->entry = entry;
 
-    // Each stretch is read into a batch of its own over the same text, then joined in order.
+    // Each stretch is looked over and read into a batch of its own over the same text, then the
+    // batches are joined in order.
     const std::vector<qsizetype> bounds = m3uPieceBounds(batch->text, pieces);
     const size_t count = bounds.size() - 1;
     std::vector<CatalogBatch> parts(count);
     std::vector<std::vector<std::string_view>> groupNames(count);
+    std::vector<char> markLeads(count, false);
     const auto readPart = [&](size_t part) {
+        const char *text = batch->text.constData();
+        const TextMarks marks(text + bounds[part], text + bounds[part + 1]);
+        markLeads[part] = marks.markLead;
         parts[part].text = batch->text;
         QUrl partBase = base; // each thread resolves against its own copy
         partBase.detach();
@@ -579,6 +581,11 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
         readPart(part);
     for (std::thread &helper : helpers)
         helper.join();
+
+    // Byte-order marks are dropped wherever they stand, which changes the text: read it again.
+    if (std::find(markLeads.begin(), markLeads.end(), true) != markLeads.end()
+        && findByteOrderMark(batch->text, 0) >= 0)
+        return parseM3uBatchInPieces(withoutByteOrderMarks(batch->text), base, entry, pieces);
 
     batch->rows = std::move(parts[0].rows);
     batch->categories = std::move(parts[0].categories);

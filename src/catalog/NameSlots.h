@@ -17,17 +17,18 @@ public:
     uint32_t findOrAdd(std::string_view name)
     {
         const uint64_t code = hash(name);
-        Entry &entry = m_table[position(name, code)];
-        if (entry.slot != None)
-            return entry.slot;
-        const uint32_t slot = m_count++;
-        entry = { name, code, slot };
-        if (size_t(m_count) * 2 > m_table.size())
+        Place &place = m_places[position(name, code)];
+        if (place.slot != None)
+            return place.slot;
+        const auto slot = uint32_t(m_names.size());
+        place = { uint32_t(code >> 32), slot };
+        m_names.push_back(name);
+        if (m_names.size() * 2 > m_places.size())
             grow();
         return slot;
     }
 
-    uint32_t size() const { return m_count; }
+    uint32_t size() const { return uint32_t(m_names.size()); }
 
     // Equality of two short names, eight bytes at a time and without a library call.
     static bool same(std::string_view a, std::string_view b)
@@ -50,10 +51,11 @@ public:
     }
 
 private:
-    struct Entry
+    // The table holds small places (a part of the hash and the slot), so that it stays in the
+    // nearest cache while the text streams by; the names are kept by slot.
+    struct Place
     {
-        std::string_view name;
-        uint64_t code = 0;
+        uint32_t check = 0;
         uint32_t slot = None;
     };
 
@@ -83,27 +85,28 @@ private:
         return code ^ (code >> 33);
     }
 
-    // Where `name` is, or the empty entry where it would go.
+    // Where `name` is, or the empty place where it would go.
     size_t position(std::string_view name, uint64_t code) const
     {
-        const size_t mask = m_table.size() - 1;
+        const size_t mask = m_places.size() - 1;
+        const auto check = uint32_t(code >> 32);
         for (size_t at = code & mask;; at = (at + 1) & mask) {
-            const Entry &entry = m_table[at];
-            if (entry.slot == None || (entry.code == code && same(entry.name, name)))
+            const Place &place = m_places[at];
+            if (place.slot == None || (place.check == check && same(m_names[place.slot], name)))
                 return at;
         }
     }
 
     void grow()
     {
-        std::vector<Entry> old(m_table.size() * 2);
-        old.swap(m_table);
-        for (const Entry &entry : old) {
-            if (entry.slot != None)
-                m_table[position(entry.name, entry.code)] = entry;
+        std::vector<Place> old(m_places.size() * 2);
+        old.swap(m_places);
+        for (const Place &place : old) {
+            if (place.slot != None)
+                m_places[position(m_names[place.slot], hash(m_names[place.slot]))] = place;
         }
     }
 
-    std::vector<Entry> m_table = std::vector<Entry>(64);
-    uint32_t m_count = 0;
+    std::vector<Place> m_places = std::vector<Place>(64);
+    std::vector<std::string_view> m_names;
 };

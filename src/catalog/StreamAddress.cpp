@@ -65,6 +65,17 @@ constexpr auto plainUrlChars = [] {
     return table;
 }();
 
+// Characters of a host name's labels as QUrl keeps them.
+constexpr auto hostLabelChars = [] {
+    std::array<bool, 256> table {};
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = true;
+    table['-'] = true;
+    return table;
+}();
+
 #ifdef __SSE2__
 // Whether sixteen bytes are all plain characters other than '?' and '.', the two that the path
 // check must look at one by one.
@@ -119,7 +130,7 @@ bool isCanonicalStreamUrl(std::string_view url, std::string_view *path)
     static constexpr std::string_view schemes[] = { "http://", "https://", "rtsp://", "rtmp://", "udp://", "rtp://" };
     size_t i = 0;
     for (const std::string_view scheme : schemes) {
-        if (url.substr(0, scheme.size()) == scheme) {
+        if (url.size() >= scheme.size() && url[0] == scheme[0] && url.substr(0, scheme.size()) == scheme) {
             i = scheme.size();
             break;
         }
@@ -132,7 +143,7 @@ bool isCanonicalStreamUrl(std::string_view url, std::string_view *path)
     size_t lastLabel = i;
     while (true) {
         const size_t labelStart = i;
-        while (i < url.size() && ((url[i] >= 'a' && url[i] <= 'z') || (url[i] >= '0' && url[i] <= '9') || url[i] == '-'))
+        while (i < url.size() && hostLabelChars[static_cast<unsigned char>(url[i])])
             ++i;
         if (i == labelStart || url[labelStart] == '-' || url[i - 1] == '-')
             return false;
