@@ -145,7 +145,8 @@ bool isCanonicalStreamUrl(std::string_view url, std::string_view *path)
         const size_t labelStart = i;
         while (i < url.size() && hostLabelChars[static_cast<unsigned char>(url[i])])
             ++i;
-        if (i == labelStart || url[labelStart] == '-' || url[i - 1] == '-')
+        // QUrl refuses a label of more than 63 characters.
+        if (i == labelStart || i - labelStart > 63 || url[labelStart] == '-' || url[i - 1] == '-')
             return false;
         lastLabel = labelStart;
         if (i < url.size() && url[i] == '.') {

@@ -106,6 +106,8 @@ private Q_SLOTS:
         QTest::newRow("leading zero ip") << "http://01.2.3.4/x" << false;
         QTest::newRow("double dot host") << "http://h..a/a" << false;
         QTest::newRow("hyphen host") << "http://-h/a" << false;
+        QTest::newRow("63-letter label") << u"http://"_s + QString(63, u'a') + u".example/a"_s << true;
+        QTest::newRow("64-letter label") << u"http://"_s + QString(64, u'a') + u".example/a"_s << false;
         QTest::newRow("non ascii") << "http://h/é" << false;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("mms") << "mms://h/x" << false;
