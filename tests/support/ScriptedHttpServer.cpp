@@ -223,20 +223,29 @@ void ScriptedHttpServer::play(QTcpSocket *socket, const Script &script)
 
     if (script.chunkBytes <= 0 || body.isEmpty()) {
         socket->write(body);
-        socket->disconnectFromHost();
+        close(socket, script.closeDelay);
         return;
     }
     auto timer = new QTimer(socket);
     timer->setTimerType(Qt::PreciseTimer);
     auto offset = std::make_shared<qsizetype>(0);
     const int chunk = script.chunkBytes;
-    connect(timer, &QTimer::timeout, socket, [socket, timer, body, offset, chunk] {
+    const std::chrono::milliseconds closeDelay = script.closeDelay;
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, offset, chunk, closeDelay] {
         socket->write(body.mid(*offset, chunk));
         *offset += chunk;
         if (*offset >= body.size()) {
             timer->stop();
-            socket->disconnectFromHost();
+            close(socket, closeDelay);
         }
     });
     timer->start(script.interval);
+}
+
+void ScriptedHttpServer::close(QTcpSocket *socket, std::chrono::milliseconds delay)
+{
+    if (delay.count() <= 0)
+        socket->disconnectFromHost();
+    else
+        QTimer::singleShot(delay, socket, [socket] { socket->disconnectFromHost(); });
 }

@@ -43,6 +43,9 @@ public:
         std::chrono::milliseconds interval { 0 }; // ... this far apart (the head goes first)
         qint64 dropAfterBodyBytes = -1; // close the connection once this many body bytes are out
         bool silent = false;            // read the request and never answer
+        // Closes this long after the last byte rather than with it, as a server that fails in the
+        // middle of an answer does.
+        std::chrono::milliseconds closeDelay { 0 };
     };
 
     // A complete answer with Content-Length.
@@ -79,6 +82,7 @@ private:
     void accept();
     void serve(class QTcpSocket *socket);
     void play(class QTcpSocket *socket, const Script &script);
+    static void close(class QTcpSocket *socket, std::chrono::milliseconds delay);
 
     std::unique_ptr<QTcpServer> m_server;
     QHash<QByteArray, Script> m_routes;
