@@ -277,7 +277,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
         }
 
         // Qt now and then finishes a reply without an error when the server closes the connection
-        // before the body it announced is complete: the announced length decides.
+        // before the body it announced is complete: the announced length decides. (A chunked body
+        // cut the same way cannot be told from a whole one here: Qt keeps the chunking to itself.)
         bool announced = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
         if (announced && body.size() < length && carriesBody(method, status))
