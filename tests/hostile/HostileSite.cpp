@@ -132,6 +132,11 @@ const QByteArray &gzipBomb()
     return bomb;
 }
 
+QString siteBase(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString();
+}
+
 quint16 closedPort()
 {
     QTcpServer probe;

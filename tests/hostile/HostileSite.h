@@ -52,6 +52,9 @@ const QByteArray &gzipBomb();
 constexpr qint64 gzipBombInflatedBytes = 520LL * 1024 * 1024;
 constexpr qint64 gigabyte = 1024LL * 1024 * 1024;
 
+// An address without its path and query: the base a panel address or an Xtream host is.
+QString siteBase(const QUrl &url);
+
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort();
 

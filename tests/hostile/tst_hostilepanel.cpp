@@ -52,11 +52,6 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QString base(const QUrl &url)
-{
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString();
-}
-
 // A started controller whose last good refresh gave it `configuration("first")`; the periodic
 // refresh is stopped so that only the test refreshes.
 struct ConfiguredController
@@ -117,7 +112,7 @@ private Q_SLOTS:
 
         HostileSite site;
         const QString configPath = configured.fixture.configPath();
-        controller.panelUrl = base(site.serve(scenario, configPath.toUtf8(), json(configuration(QStringLiteral("Informação")))));
+        controller.panelUrl = siteBase(site.serve(scenario, configPath.toUtf8(), json(configuration(QStringLiteral("Informação")))));
         QSignalSpy notified(&controller, &AppController::changed);
         LoopTicker ticker;
         // The same request beside the refresh, to see why it fails.
@@ -154,7 +149,7 @@ private Q_SLOTS:
         const QByteArray configPath = configured.fixture.configPath().toUtf8();
         panel.route(configPath, ScriptedHttpServer::answer(200, json(configuration(QStringLiteral("second")))));
         panel.route(configured.fixture.activityPath().toUtf8(), ScriptedHttpServer::answer(200, "{}"));
-        controller.panelUrl = base(panel.url());
+        controller.panelUrl = siteBase(panel.url());
         panel.stopListening();
 
         QSignalSpy notified(&controller, &AppController::changed);

@@ -47,11 +47,6 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QString base(const QUrl &url)
-{
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString();
-}
-
 const QByteArray playlist = "#EXTM3U\n"
                             "#EXTINF:-1 group-title=\"Notícias\",Informação\nhttp://stream.example/1.ts\n"
                             "#EXTINF:-1 group-title=\"Notícias\",Desporto\nhttp://stream.example/2.ts\n";
@@ -246,10 +241,10 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, lasting);
         HostileSite site;
-        const QString hostile = base(site.serve(scenario, "/player_api.php", streams));
+        const QString hostile = siteBase(site.serve(scenario, "/player_api.php", streams));
         ScriptedHttpServer soundServer;
         soundServer.route("/player_api.php", ScriptedHttpServer::answer(200, streams));
-        const QString sound = base(soundServer.url());
+        const QString sound = siteBase(soundServer.url());
         PlaylistEntry alone { { u"type"_qs, u"xtream"_qs }, { u"host"_qs, hostile }, { u"username"_qs, u"u"_qs },
                               { u"password"_qs, u"p"_qs } };
         PlaylistEntry withSound = alone;
