@@ -107,6 +107,12 @@ bool isRedirectStatus(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Whether an answer carries the body its Content-Length announces (HEAD, 1xx, 204 and 304 do not).
+bool carriesBody(const QByteArray &method, int status)
+{
+    return method != "HEAD" && status >= 200 && status != 204 && status != 304;
+}
+
 constexpr qint64 readBufferBytes = 1024 * 1024;
 
 // Appends what the reply holds to `body`, read straight into its end.
@@ -269,6 +275,14 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
             url = next;
             continue;
         }
+
+        // Qt now and then finishes a reply without an error when the server closes the connection
+        // before the body it announced is complete: the announced length decides. (A chunked body
+        // cut the same way cannot be told from a whole one here: Qt keeps the chunking to itself.)
+        bool announced = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+        if (announced && body.size() < length && carriesBody(method, status))
+            throw Failure(failureText(QNetworkReply::RemoteHostClosedError, StopReason::None, url));
 
         HttpResponse response;
         response.status = status;

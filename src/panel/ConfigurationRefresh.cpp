@@ -1,9 +1,9 @@
 #include "app/AppController.h"
 #include "net/Failure.h"
+#include "panel/PanelAnswer.h"
 #include "panel/PanelPaths.h"
 #include "vpn/VpnController.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -11,31 +11,6 @@ namespace {
 
 const QString refreshFailedText = QStringLiteral(
     "Não foi possível ligar ao servidor. Confirma o endereço e a ligação à Internet.");
-
-// The texts below never reach the viewer: a failed refresh shows only `refreshFailedText`.
-QList<QJsonObject> objectList(const QJsonValue &value, const char *member)
-{
-    if (!value.isArray())
-        throw Failure(QStringLiteral("configuration member is not a list: ") + QLatin1String(member));
-    QList<QJsonObject> objects;
-    const QJsonArray array = value.toArray();
-    objects.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isObject())
-            throw Failure(QStringLiteral("configuration list holds a non-object: ") + QLatin1String(member));
-        objects.append(element.toObject());
-    }
-    return objects;
-}
-
-std::optional<QJsonObject> optionalObject(const QJsonValue &value, const char *member)
-{
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isObject())
-        throw Failure(QStringLiteral("configuration member is not an object: ") + QLatin1String(member));
-    return value.toObject();
-}
 
 } // namespace
 
@@ -73,40 +48,41 @@ QCoro::Task<void> AppController::refreshConfiguration(bool registerDevice)
         const QJsonValue answer = co_await panelRequest(configPath);
         if (!self)
             co_return;
-        if (!answer.isObject())
-            throw Failure(QStringLiteral("configuration answer is not an object"));
-        const QJsonObject configuration = answer.toObject();
+        // The failure texts never reach the viewer: a failed refresh shows only `refreshFailedText`.
+        const DeviceConfiguration configuration = readDeviceConfiguration(answer);
+        if (!configuration.isObject)
+            throw Failure(configuration.failure);
         configured = true;
 
         // Members are applied one by one: a bad member leaves those before it applied and those
         // after it as they were.
-        const QJsonValue promotionValue = configuration.value(QStringLiteral("promotion"));
-        if (promotionValue.isObject()) {
-            promotion = promotionValue.toObject();
+        using Member = DeviceConfiguration::Member;
+        if (configuration.has(Member::Promotion)) {
+            promotion = configuration.promotion;
             if (prefs) {
-                const QString text = QString::fromUtf8(QJsonDocument(*promotion).toJson(QJsonDocument::Compact));
-                co_await prefs->setString(QStringLiteral("promotion"), text);
-                if (!self)
-                    co_return;
-            }
-        } else {
-            promotion.reset();
-            if (prefs) {
-                co_await prefs->remove(QStringLiteral("promotion"));
+                if (promotion) {
+                    const QString text = QString::fromUtf8(QJsonDocument(*promotion).toJson(QJsonDocument::Compact));
+                    co_await prefs->setString(QStringLiteral("promotion"), text);
+                } else {
+                    co_await prefs->remove(QStringLiteral("promotion"));
+                }
                 if (!self)
                     co_return;
             }
         }
-        playlists = objectList(configuration.value(QStringLiteral("playlists")), "playlists");
-        const QJsonValue messagesValue = configuration.value(QStringLiteral("messages"));
-        if (messagesValue.isUndefined() || messagesValue.isNull())
-            messages.clear();
-        else
-            messages = objectList(messagesValue, "messages");
-        update = optionalObject(configuration.value(QStringLiteral("update")), "update");
-        vpn = optionalObject(configuration.value(QStringLiteral("vpn")), "vpn");
-        if (!vpn)
-            VpnController::instance().disconnect();
+        if (configuration.has(Member::Playlists))
+            playlists = configuration.playlists;
+        if (configuration.has(Member::Messages))
+            messages = configuration.messages;
+        if (configuration.has(Member::Update))
+            update = configuration.update;
+        if (configuration.has(Member::Vpn)) {
+            vpn = configuration.vpn;
+            if (!vpn)
+                VpnController::instance().disconnect();
+        }
+        if (!configuration.complete())
+            throw Failure(configuration.failure);
         lastError.reset();
         co_await reportActivity();
         if (!self)

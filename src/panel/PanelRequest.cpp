@@ -1,10 +1,7 @@
 #include "app/AppController.h"
 #include "catalog/PlaylistEntry.h"
 #include "net/HttpTransport.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include "panel/PanelAnswer.h"
 
 namespace {
 
@@ -37,15 +34,10 @@ QCoro::Task<QJsonValue> AppController::panelRequest(QString path, std::optional<
 
     const HttpResponse response = co_await panelTransport().send(std::move(request));
 
-    const std::optional<QString> text = decodeUtf8Strict(response.body);
-    if (!text)
+    const std::optional<QJsonValue> decoded = decodePanelAnswer(response.body);
+    if (!decoded)
         throw Failure(QStringLiteral("Resposta inválida do painel."));
-    // A top-level scalar ("true", "3") is valid JSON too; QJsonDocument only reads containers.
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QString(QLatin1Char('[') + *text + QLatin1Char(']')).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
-        throw Failure(QStringLiteral("Resposta inválida do painel."));
-    const QJsonValue value = document.array().first();
+    const QJsonValue value = *decoded;
 
     if (response.status == 200)
         co_return value;

@@ -3,6 +3,7 @@ list(APPEND ORVO_CORE_SOURCES
   panel/ConfigurationRefresh.cpp
   panel/JsonBody.cpp panel/JsonBody.h
   panel/MessageEligibility.cpp panel/MessageEligibility.h
+  panel/PanelAnswer.cpp panel/PanelAnswer.h
   panel/PanelMessages.cpp
   panel/PanelPaths.cpp panel/PanelPaths.h
   panel/PanelRequest.cpp

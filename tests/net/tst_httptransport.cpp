@@ -129,6 +129,22 @@ private Q_SLOTS:
                  qPrintable(*outcome.failure));
     }
 
+    // A body cut short of its announced length is a broken connection. Qt itself now and then
+    // finishes such a reply without an error (about once in a hundred when the close follows the
+    // data by a moment), so the cut is made many times over, and every time must fail.
+    void bodyShorterThanItsLengthAlwaysFails()
+    {
+        ScriptedHttpServer server;
+        ScriptedHttpServer::Script cut = ScriptedHttpServer::dropMidBody(200, 100);
+        cut.closeDelay = 2ms;
+        server.route("/cut", cut);
+        for (int i = 0; i < 400; ++i) {
+            HttpTransport transport;
+            const auto outcome = awaitTask(transport.send(get(server.url(QStringLiteral("/cut")))));
+            QCOMPARE(outcome.failure, QStringLiteral("socket error: connection closed by the server"));
+        }
+    }
+
     void bodyLimit_data()
     {
         QTest::addColumn<ScriptedHttpServer::Script>("script");

@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -110,6 +112,16 @@ ScriptedHttpServer::Script ScriptedHttpServer::raw(const QByteArray &bytes)
     return script;
 }
 
+ScriptedHttpServer::Script ScriptedHttpServer::streamed(qint64 bytes, bool declared)
+{
+    Script script;
+    script.head = "HTTP/1.1 200 OK\r\n"
+        + (declared ? "Content-Length: " + QByteArray::number(bytes) + "\r\n" : QByteArray())
+        + "Connection: close\r\n\r\n";
+    script.streamedBodyBytes = bytes;
+    return script;
+}
+
 ScriptedHttpServer::ScriptedHttpServer(QObject *parent)
     : QObject(parent)
     , m_server(std::make_unique<QTcpServer>())
@@ -118,6 +130,7 @@ ScriptedHttpServer::ScriptedHttpServer(QObject *parent)
     connect(m_server.get(), &QTcpServer::newConnection, this, &ScriptedHttpServer::accept);
     if (!m_server->listen(QHostAddress::LocalHost))
         qFatal("ScriptedHttpServer: cannot listen on 127.0.0.1");
+    m_port = m_server->serverPort();
 }
 
 ScriptedHttpServer::ScriptedHttpServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent)
@@ -136,6 +149,7 @@ ScriptedHttpServer::ScriptedHttpServer(const QSslCertificate &certificate, const
     m_tls = true;
     if (!m_server->listen(QHostAddress::LocalHost))
         qFatal("ScriptedHttpServer: cannot listen on 127.0.0.1");
+    m_port = m_server->serverPort();
 }
 
 ScriptedHttpServer::~ScriptedHttpServer() = default;
@@ -150,9 +164,14 @@ void ScriptedHttpServer::setFallback(const Script &script)
     m_fallback = script;
 }
 
-quint16 ScriptedHttpServer::port() const
+void ScriptedHttpServer::stopListening()
 {
-    return m_server->serverPort();
+    m_server->close();
+}
+
+bool ScriptedHttpServer::listenAgain()
+{
+    return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, m_port);
 }
 
 QUrl ScriptedHttpServer::url(const QString &pathAndQuery) const
@@ -165,6 +184,13 @@ void ScriptedHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // Counts what reaches the network: for TLS the encrypted bytes, since a TLS socket takes
+        // plaintext (and reports it written) even after the peer has gone.
+        const auto count = [this](qint64 bytes) { m_bytesWritten += bytes; };
+        if (auto *tls = qobject_cast<QSslSocket *>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, count);
+        else
+            connect(socket, &QTcpSocket::bytesWritten, this, count);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
     }
 }
@@ -216,6 +242,10 @@ void ScriptedHttpServer::play(QTcpSocket *socket, const Script &script)
     if (script.silent)
         return;
     socket->write(script.head);
+    if (script.streamedBodyBytes >= 0) {
+        stream(socket, script.streamedBodyBytes);
+        return;
+    }
     QByteArray body = script.body;
     const bool drops = script.dropAfterBodyBytes >= 0;
     if (drops)
@@ -223,20 +253,55 @@ void ScriptedHttpServer::play(QTcpSocket *socket, const Script &script)
 
     if (script.chunkBytes <= 0 || body.isEmpty()) {
         socket->write(body);
-        socket->disconnectFromHost();
+        close(socket, script.closeDelay);
         return;
     }
     auto timer = new QTimer(socket);
     timer->setTimerType(Qt::PreciseTimer);
     auto offset = std::make_shared<qsizetype>(0);
     const int chunk = script.chunkBytes;
-    connect(timer, &QTimer::timeout, socket, [socket, timer, body, offset, chunk] {
+    const std::chrono::milliseconds closeDelay = script.closeDelay;
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, offset, chunk, closeDelay] {
         socket->write(body.mid(*offset, chunk));
         *offset += chunk;
         if (*offset >= body.size()) {
             timer->stop();
-            socket->disconnectFromHost();
+            close(socket, closeDelay);
         }
     });
     timer->start(script.interval);
+}
+
+// Keeps a little ahead of the network: a new piece goes out only when what is queued runs low, so
+// a client that stops reading stops the stream too.
+void ScriptedHttpServer::stream(QTcpSocket *socket, qint64 bytes)
+{
+    static const QByteArray filler(64 * 1024, 'x');
+    constexpr qint64 queuedBytes = 256 * 1024;
+    auto *tls = qobject_cast<QSslSocket *>(socket);
+    auto remaining = std::make_shared<qint64>(bytes);
+    auto feed = [socket, tls, remaining] {
+        const auto queued = [socket, tls] { return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+        while (*remaining > 0 && socket->state() == QAbstractSocket::ConnectedState && queued() < queuedBytes) {
+            const qint64 piece = std::min<qint64>(*remaining, filler.size());
+            socket->write(filler.constData(), piece);
+            *remaining -= piece;
+        }
+        if (*remaining == 0) {
+            *remaining = -1;
+            socket->disconnectFromHost(); // once the queue is out
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    if (tls)
+        connect(tls, &QSslSocket::encryptedBytesWritten, socket, feed);
+    feed();
+}
+
+void ScriptedHttpServer::close(QTcpSocket *socket, std::chrono::milliseconds delay)
+{
+    if (delay.count() <= 0)
+        socket->disconnectFromHost();
+    else
+        QTimer::singleShot(delay, socket, [socket] { socket->disconnectFromHost(); });
 }

@@ -16,9 +16,10 @@ class QSslCertificate;
 class QSslKey;
 
 // A byte-level HTTP server on 127.0.0.1 for tests that need control a real server never gives:
-// answers trickled slowly, connections dropped in the middle of a body, bodies of an exact size,
-// redirects anywhere, or no answer at all. Each route (a path, query ignored) answers with a
-// script; every request is recorded. Every answer closes its connection ("Connection: close").
+// answers trickled slowly, connections dropped in the middle of a body, bodies of an exact size or
+// of a gigabyte streamed, redirects anywhere, no answer at all, or no server for a while. Each
+// route (a path, query ignored) answers with a script; every request is recorded, and so is every
+// byte written. Every answer closes its connection ("Connection: close").
 class ScriptedHttpServer : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,12 @@ public:
         std::chrono::milliseconds interval { 0 }; // ... this far apart (the head goes first)
         qint64 dropAfterBodyBytes = -1; // close the connection once this many body bytes are out
         bool silent = false;            // read the request and never answer
+        // Closes this long after the last byte rather than with it, as a server that fails in the
+        // middle of an answer does.
+        std::chrono::milliseconds closeDelay { 0 };
+        // Instead of `body`: this many filler bytes, made piece by piece as the client takes them,
+        // so that even a gigabyte is never held in memory.
+        qint64 streamedBodyBytes = -1;
     };
 
     // A complete answer with Content-Length.
@@ -57,6 +64,9 @@ public:
     static Script silence();
     // Anything at all, written as it is (broken heads, chunked encodings...).
     static Script raw(const QByteArray &bytes);
+    // Status 200 and `bytes` filler bytes streamed (see `streamedBodyBytes`), announced with
+    // Content-Length or, without it, ended only by closing the connection.
+    static Script streamed(qint64 bytes, bool declared);
 
     explicit ScriptedHttpServer(QObject *parent = nullptr);
     // Serves https with this certificate (see TestCertificate); the scripts stay the same.
@@ -66,11 +76,18 @@ public:
     void route(const QByteArray &path, const Script &script);
     void setFallback(const Script &script); // for every other path; a 404 by default
 
-    quint16 port() const;
+    quint16 port() const { return m_port; }
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
     QList<Request> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
     void clearRequests() { m_requests.clear(); }
+    // Bytes handed to the network by every connection so far, heads included.
+    qint64 bytesWritten() const { return m_bytesWritten; }
+
+    // A server that goes away: connections to its port are refused until it listens again, on the
+    // same port. Connections already open are not touched.
+    void stopListening();
+    bool listenAgain();
 
 Q_SIGNALS:
     void requestReceived(const ScriptedHttpServer::Request &request);
@@ -79,11 +96,15 @@ private:
     void accept();
     void serve(class QTcpSocket *socket);
     void play(class QTcpSocket *socket, const Script &script);
+    static void stream(class QTcpSocket *socket, qint64 bytes);
+    static void close(class QTcpSocket *socket, std::chrono::milliseconds delay);
 
     std::unique_ptr<QTcpServer> m_server;
     QHash<QByteArray, Script> m_routes;
     Script m_fallback;
     bool m_tls = false;
+    quint16 m_port = 0;
     QList<Request> m_requests;
+    qint64 m_bytesWritten = 0;
 };
 Q_DECLARE_METATYPE(ScriptedHttpServer::Script)
