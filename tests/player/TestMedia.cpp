@@ -5,14 +5,14 @@
 
 namespace {
 
-// tracks.mkv: 3 s, audio and subtitles in "eng", "pt-BR" and "por", in that order.
+// tracks.mkv: 20 s (long enough to be seen playing on a busy machine), audio and subtitles in "eng", "pt-BR" and "por", in that order.
 QStringList tracksArguments(const QString &d)
 {
     QStringList arguments { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("testsrc=size=160x120:rate=25:duration=3") };
+        QStringLiteral("testsrc=size=160x120:rate=25:duration=20") };
     for (const int frequency : { 330, 440, 550 })
         arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                  << QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=3").arg(frequency);
+                  << QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=20").arg(frequency);
     for (const char *name : { "eng", "ptbr", "por" })
         arguments << QStringLiteral("-i") << d + QLatin1String(name) + QStringLiteral(".srt");
     arguments << QStringLiteral("-map") << QStringLiteral("0:v");

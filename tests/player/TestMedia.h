@@ -9,7 +9,7 @@
 //   film.mp4     10 s, two audio tracks ("por" titled "Português", "eng") and a subtitle track
 //                ("por") whose text reads "Olá legenda"
 //   radio.aac    8 s of a tone, audio only (ADTS)
-//   tracks.mkv   3 s (160x120), audio and subtitle tracks in "eng", "pt-BR" and "por"
+//   tracks.mkv   20 s (160x120), audio and subtitle tracks in "eng", "pt-BR" and "por"
 //   red.ts       8 s of a picture twice as wide as high (320x160): red above, green below
 class TestMedia
 {
