@@ -74,8 +74,8 @@ QList<CatalogItem> parsePlaylist()
 QList<CatalogItem> buildLiveItems()
 {
     const CategoryTable categories = CategoryTable::fromAnswer(QJsonDocument::fromJson(categoriesText()).array());
-    return buildXtreamItems(scanStreamList(bodyAsUtf8(streamsText()), ItemKind::Live), categories, ItemKind::Live,
-                            account());
+    // The body as it arrives: the reader checks its encoding as it goes.
+    return buildXtreamItems(scanStreamList(streamsText(), ItemKind::Live), categories, ItemKind::Live, account());
 }
 
 size_t heapInUse()

@@ -148,7 +148,7 @@ QCoro::Task<Result> CatalogService::xtreamAttempts(PlaylistEntry &entry, QString
             const QByteArray body = co_await fetchBody(address);
             if (!self)
                 throw aborted();
-            auto decoding = runOffLoop([decode, body] { return decode(bodyAsUtf8(body)); });
+            auto decoding = runOffLoop([decode, body] { return decode(body); });
             result.emplace(co_await std::move(decoding));
         } catch (const Failure &error) {
             failure = error.text();
@@ -168,8 +168,8 @@ QCoro::Task<Result> CatalogService::xtreamAttempts(PlaylistEntry &entry, QString
 QCoro::Task<QJsonValue> CatalogService::xtreamRequest(PlaylistEntry &entry, QString action, QueryParameters extra)
 {
     const bool array = wantsArray(action);
-    co_return co_await xtreamAttempts<QJsonValue>(entry, action, std::move(extra), [array](const QByteArray &utf8) {
-        const QJsonDocument document = parseJson(utf8);
+    co_return co_await xtreamAttempts<QJsonValue>(entry, action, std::move(extra), [array](const QByteArray &body) {
+        const QJsonDocument document = parseJson(bodyAsUtf8(body));
         if (array != document.isArray())
             throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
         return array ? QJsonValue(document.array()) : QJsonValue(document.object());
@@ -210,15 +210,15 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
     PlaylistEntry loadEntry = entry;
     const SectionActions actions = actionsFor(*kind);
     auto categoriesTask = xtreamAttempts<std::shared_ptr<const CategoryTable>>(
-        loadEntry, actions.categories, {}, [](const QByteArray &utf8) {
-            const QJsonDocument document = parseJson(utf8);
+        loadEntry, actions.categories, {}, [](const QByteArray &body) {
+            const QJsonDocument document = parseJson(bodyAsUtf8(body));
             if (!document.isArray())
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return std::make_shared<const CategoryTable>(CategoryTable::fromAnswer(document.array()));
         });
     auto streamsTask = xtreamAttempts<std::shared_ptr<StreamListDraft>>(
-        loadEntry, actions.streams, {}, [kind](const QByteArray &utf8) {
-            auto draft = std::make_shared<StreamListDraft>(scanStreamList(utf8, *kind));
+        loadEntry, actions.streams, {}, [kind](const QByteArray &body) {
+            auto draft = std::make_shared<StreamListDraft>(scanStreamList(body, *kind));
             if (!draft->isArray)
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return draft;
@@ -292,7 +292,8 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadEpisodes(CatalogItem series)
     parameters.append({ QStringLiteral("series_id"), jsonText(entry.value(QLatin1String("_streamId"))) });
     const QByteArray answer = co_await xtreamAttempts<QByteArray>(
         entry, QStringLiteral("get_series_info"), parameters,
-        [](const QByteArray &utf8) {
+        [](const QByteArray &body) {
+            QByteArray utf8 = bodyAsUtf8(body);
             if (!parseJson(utf8).isObject())
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return utf8;

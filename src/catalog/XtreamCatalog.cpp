@@ -256,10 +256,13 @@ Member memberOf(std::string_view key, bool series)
 // The key of a member, straight from the text when it holds no escape.
 std::string_view keyOf(ondemand::field &field)
 {
+    // Keys are short: a plain loop finds their end sooner than a library call.
     const char *start = field.key().raw();
-    const char *quote = static_cast<const char *>(std::strchr(start, '"'));
-    if (quote && !std::memchr(start, '\\', size_t(quote - start)))
-        return std::string_view(start, size_t(quote - start));
+    const char *end = start;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"')
+        return std::string_view(start, size_t(end - start));
     std::string_view unescaped;
     check(field.unescaped_key().get(unescaped));
     return unescaped;
@@ -348,7 +351,9 @@ CategoryTable CategoryTable::fromAnswer(const QJsonValue &answer)
     return table;
 }
 
-StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind)
+namespace {
+
+StreamListDraft scanStreamListText(QByteArray utf8, ItemKind kind, bool maybeLatin1)
 {
     StreamListDraft draft;
     // The reader needs readable spare bytes after the text; a body read in pieces usually has them.
@@ -365,8 +370,11 @@ StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind)
     // answer, and fresh memory costs more than the parsing itself.
     thread_local ondemand::parser parser;
     ondemand::document document;
-    check(parser.iterate(draft.text.constData(), size_t(draft.text.size()), size_t(draft.text.capacity()))
-              .get(document));
+    const simdjson::error_code iterated =
+        parser.iterate(draft.text.constData(), size_t(draft.text.size()), size_t(draft.text.capacity())).get(document);
+    if (iterated == simdjson::UTF8_ERROR && maybeLatin1)
+        return scanStreamListText(QString::fromLatin1(utf8).toUtf8(), kind, false);
+    check(iterated);
     ondemand::json_type type = ondemand::json_type::null;
     check(document.type().get(type));
     StreamScanner scanner(draft);
@@ -421,6 +429,13 @@ StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind)
     if (document.current_location().get(trailing) == simdjson::SUCCESS)
         throw malformed(simdjson::TRAILING_CONTENT);
     return draft;
+}
+
+} // namespace
+
+StreamListDraft scanStreamList(QByteArray body, ItemKind kind)
+{
+    return scanStreamListText(std::move(body), kind, true);
 }
 
 QList<CatalogItem> buildXtreamItems(StreamListDraft draft, const CategoryTable &categories, ItemKind kind,

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QList>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,10 +17,17 @@
 // before the element, so a repeated id gets a new, higher number).
 struct CategoryTable
 {
+    // Category ids are a few digits: a byte-at-a-time hash (FNV-1a) costs less than the library's.
     struct Hash
     {
         using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+        size_t operator()(std::string_view text) const
+        {
+            uint64_t code = 0xCBF29CE484222325ull;
+            for (const char c : text)
+                code = (code ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+            return size_t(code);
+        }
     };
     std::vector<CatalogBatch::Category> categories; // one per distinct id
     std::vector<bool> radio;                        // the category's name marks radio stations
@@ -46,7 +54,9 @@ struct StreamListDraft
 
 // Reads a streams answer for the kind (series lists use "series_id" and "cover"). Throws Failure
 // ("invalid JSON: ...") when the text is not JSON; any other shape is recorded in the draft.
-StreamListDraft scanStreamList(QByteArray utf8, ItemKind kind);
+// The body is read as UTF-8 when it is valid UTF-8 and as Latin-1 otherwise; the reader's own
+// check of the text decides, so a valid body is looked over once.
+StreamListDraft scanStreamList(QByteArray body, ItemKind kind);
 
 // The items of one Xtream load, in the order of the answer: for "live" the streams that are not
 // radio stations, for "radio" those that are, for "vod" and "series" all. Throws Failure when the

@@ -214,7 +214,6 @@ private Q_SLOTS:
         QTest::newRow("bad escape") << QByteArray("[{\"name\": \"a\\q\"}]");
         QTest::newRow("trailing") << QByteArray("[] x");
         QTest::newRow("nul byte") << QByteArray("[{\"name\": \"a\0b\"}]", 17);
-        QTest::newRow("invalid utf-8") << QByteArray("[{\"name\": \"\xff\"}]");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("deep") << QByteArray(5000, '[') + QByteArray(5000, ']');
         QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF[]");
@@ -223,6 +222,24 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QVERIFY(failureOf([&] { scanStreamList(text, ItemKind::Live); }).startsWith(u"invalid JSON"_s));
+    }
+
+    // A body that is not UTF-8 is read as Latin-1, wherever its first such byte stands.
+    void latin1BodiesAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("first element") << QByteArray();
+        QByteArray many;
+        for (int i = 0; i < 3000; ++i)
+            many += "{\"stream_id\": " + QByteArray::number(i + 100) + ", \"name\": \"Canal " + QByteArray::number(i) + "\"},";
+        QTest::newRow("after 100 KB of UTF-8") << many;
+    }
+    void latin1BodiesAreRead()
+    {
+        QFETCH(QByteArray, before);
+        const QList<CatalogItem> items = build("[" + before + "{\"stream_id\": 1, \"name\": \"Not\xed" "cias \xff\"}]", u"live"_s);
+        QVERIFY(!items.isEmpty());
+        QCOMPARE(items.last().title(), u"Notícias ÿ"_s);
     }
 
     void wrongTypesEverywhereStillGiveItems()

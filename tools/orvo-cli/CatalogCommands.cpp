@@ -190,7 +190,7 @@ int xtreamItemsCommand(const QStringList &arguments)
         const QByteArray streams = readFile(parsed.required(QStringLiteral("streams")));
         StreamListDraft draft;
         try {
-            draft = scanStreamList(bodyAsUtf8(streams), kind);
+            draft = scanStreamList(streams, kind);
         } catch (const Failure &failure) {
             throw UsageError { QStringLiteral("the streams file is not JSON (%1)").arg(failure.text()) };
         }
