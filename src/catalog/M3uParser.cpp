@@ -10,6 +10,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ORVO_M3U_AVX2 // chosen at run time where the processor has it
+#endif
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -123,31 +127,63 @@ struct ExtinfLine
     std::optional<Bytes> values[Count];
     std::optional<Bytes> afterOpenComma;
 
-    // Visits every double quote and comma of the line in order, sixteen bytes at a time where the
-    // processor allows.
+    // Visits every double quote and comma of the line in order, thirty-two or sixteen bytes at a
+    // time where the processor allows.
     explicit ExtinfLine(Bytes line)
         : m_line(line)
     {
-        const char *data = line.data();
-        const size_t size = line.size();
         size_t i = 0;
-#ifdef __SSE2__
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i comma = _mm_set1_epi8(',');
-        for (; i + 16 <= size; i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            auto mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma))));
-            for (; mask; mask &= mask - 1)
-                visit(i + size_t(__builtin_ctz(mask)));
-        }
+#ifdef ORVO_M3U_AVX2
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            i = scanWide(line);
 #endif
-        for (; i < size; ++i) {
+#ifdef __SSE2__
+        i = scanBlocks(line, i);
+#endif
+        for (const char *data = line.data(); i < line.size(); ++i) {
             if (data[i] == '"' || data[i] == ',')
                 visit(i);
         }
     }
 
 private:
+#ifdef __SSE2__
+    // Visits the quotes and commas of the whole sixteen-byte blocks from `i`; returns where they end.
+    size_t scanBlocks(Bytes line, size_t i)
+    {
+        const char *data = line.data();
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i comma = _mm_set1_epi8(',');
+        for (; i + 16 <= line.size(); i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+            auto mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma))));
+            for (; mask; mask &= mask - 1)
+                visit(i + size_t(__builtin_ctz(mask)));
+        }
+        return i;
+    }
+#endif
+
+#ifdef ORVO_M3U_AVX2
+    // The same, thirty-two bytes at a time, on processors that have AVX2.
+    [[gnu::target("avx2")]] size_t scanWide(Bytes line)
+    {
+        const char *data = line.data();
+        const __m256i quote = _mm256_set1_epi8('"');
+        const __m256i comma = _mm256_set1_epi8(',');
+        size_t i = 0;
+        for (; i + 32 <= line.size(); i += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
+            auto mask = unsigned(
+                _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, quote), _mm256_cmpeq_epi8(bytes, comma))));
+            for (; mask; mask &= mask - 1)
+                visit(i + size_t(__builtin_ctz(mask)));
+        }
+        return i;
+    }
+#endif
+
     Bytes m_line;
     bool m_inside = false;
     size_t m_open = Bytes::npos; // a quote that follows '=' and waits for its closing quote
@@ -576,6 +612,9 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
             break;
         }
     }
+    // The first stretch's rows become the batch's: room for the whole text's rows saves copying
+    // them again when the others are joined.
+    parts[0].rows.reserve(size_t(batch->text.size() / 256));
     readPart(0);
     for (size_t part = nextOnThisThread; part < count; ++part)
         readPart(part);
