@@ -20,12 +20,14 @@ QString MediaServer::url(const QString &path) const
 void MediaServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        // The server is the context: when it goes, its sockets (children) close after these
+        // connections are gone, so nothing reaches the buffers it no longer has.
         socket->setParent(this);
-        connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
             socket->deleteLater();
         });
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             QByteArray &buffer = m_buffers[socket];
             buffer += socket->readAll();
             const qsizetype end = buffer.indexOf("\r\n\r\n");
