@@ -339,7 +339,7 @@ public:
     }
 
     // The group names in the order of their slots (views into the text, or the default group).
-    const std::vector<Bytes> &groupNames() const { return m_groupNames; }
+    const std::vector<Bytes> &groupNames() const { return m_groups.names(); }
 
 private:
     void read(const char *at, const char *end, bool hasCarriageReturns)
@@ -478,7 +478,6 @@ private:
         if (slot == m_batch.categories.size()) {
             m_batch.categories.push_back({ QString::fromUtf8(group.data(), qsizetype(group.size())), qint64(slot) });
             m_radioGroups.push_back(containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))));
-            m_groupNames.push_back(group);
         }
         return slot;
     }
@@ -486,8 +485,7 @@ private:
     CatalogBatch &m_batch;
     const QUrl &m_base;
     NameSlots m_groups; // names point into the batch text or at defaultGroup
-    std::vector<bool> m_radioGroups;    // per slot: the group's name marks radio stations
-    std::vector<Bytes> m_groupNames;    // per slot
+    std::vector<bool> m_radioGroups; // per slot: the group's name marks radio stations
     Bytes m_lastGroup;
     quint32 m_lastSlot = ~0u;
     Bytes m_name;
@@ -584,21 +582,22 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
     batch->text = utf8;
     batch->entry = entry;
 
-    // Each stretch is looked over and read into a batch of its own over the same text, then the
-    // batches are joined in order.
+    // Each stretch is looked over and read into a batch of its own over the same text (the first
+    // into the result itself), then the others are joined to it in order.
     const std::vector<qsizetype> bounds = m3uPieceBounds(batch->text, pieces);
     const size_t count = bounds.size() - 1;
-    std::vector<CatalogBatch> parts(count);
+    std::vector<CatalogBatch> others(count - 1);
+    const auto target = [&](size_t part) -> CatalogBatch & { return part == 0 ? *batch : others[part - 1]; };
     std::vector<std::vector<std::string_view>> groupNames(count);
     std::vector<char> markLeads(count, false);
     const auto readPart = [&](size_t part) {
         const char *text = batch->text.constData();
         const TextMarks marks(text + bounds[part], text + bounds[part + 1]);
         markLeads[part] = marks.markLead;
-        parts[part].text = batch->text;
+        target(part).text = batch->text;
         QUrl partBase = base; // each thread resolves against its own copy
         partBase.detach();
-        M3uReader reader(parts[part], partBase);
+        M3uReader reader(target(part), partBase);
         reader.read(bounds[part], bounds[part + 1], marks.carriageReturn);
         groupNames[part] = reader.groupNames();
     };
@@ -612,9 +611,8 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
             break;
         }
     }
-    // The first stretch's rows become the batch's: room for the whole text's rows saves copying
-    // them again when the others are joined.
-    parts[0].rows.reserve(size_t(batch->text.size() / 256));
+    // Room for the whole text's rows saves copying the first stretch's when the others are joined.
+    batch->rows.reserve(size_t(batch->text.size() / 256));
     readPart(0);
     for (size_t part = nextOnThisThread; part < count; ++part)
         readPart(part);
@@ -626,13 +624,9 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
         && findByteOrderMark(batch->text, 0) >= 0)
         return parseM3uBatchInPieces(withoutByteOrderMarks(batch->text), base, entry, pieces);
 
-    batch->rows = std::move(parts[0].rows);
-    batch->categories = std::move(parts[0].categories);
-    batch->headerSets = std::move(parts[0].headerSets);
-    batch->side = std::move(parts[0].side);
     M3uPieceJoin join(*batch, groupNames[0]);
     for (size_t part = 1; part < count; ++part)
-        join.append(parts[part], groupNames[part]);
+        join.append(others[part - 1], groupNames[part]);
 
     // The rows were reserved from the text's size; a playlist of long lines leaves much unused.
     if (batch->rows.capacity() - batch->rows.size() > batch->rows.size() / 8)

@@ -30,6 +30,9 @@ public:
 
     uint32_t size() const { return uint32_t(m_names.size()); }
 
+    // The names in the order of their slots.
+    const std::vector<std::string_view> &names() const { return m_names; }
+
     // Equality of two short names, eight bytes at a time and without a library call.
     static bool same(std::string_view a, std::string_view b)
     {
