@@ -272,7 +272,8 @@ QCoro::Task<std::optional<QDateTime>> CatalogService::accountExpiry(PlaylistEntr
         co_return std::nullopt;
     if (!userInfo.isObject())
         throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
-    static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?[0-9]{1,18})\\s*$"));
+    static const QRegularExpression decimal(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\s*([+-]?[0-9]{1,18})\\s*")));
     const QRegularExpressionMatch match = decimal.match(jsonText(userInfo.toObject().value(QLatin1String("exp_date"))));
     if (!match.hasMatch())
         co_return std::nullopt;
@@ -319,10 +320,11 @@ QCoro::Task<QStringList> CatalogService::nowNextLines(CatalogItem item)
 
 std::optional<QDateTime> parseExpiryText(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^(\\d{4})-(\\d\\d)-(\\d\\d)"
+    // Anchored to the whole text: "$" would also accept a final line break.
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
+        "(\\d{4})-(\\d\\d)-(\\d\\d)"
         "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
-        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
+        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?")));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -21,7 +21,8 @@ QString twoDigitClock(const QTime &time)
 
 QString timeText(const QJsonObject &listing, QLatin1String timestampKey, QLatin1String dateKey)
 {
-    static const QRegularExpression decimal(QStringLiteral("^\\s*([+-]?[0-9]{1,18})\\s*$"));
+    static const QRegularExpression decimal(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\s*([+-]?[0-9]{1,18})\\s*")));
     const QRegularExpressionMatch number = decimal.match(jsonText(listing.value(timestampKey)));
     if (number.hasMatch()) {
         const qint64 seconds = number.captured(1).toLongLong();

@@ -9,7 +9,9 @@
 
 bool isSha256Text(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-fA-F0-9]{64}$"));
+    // The whole text: "$" alone would also accept a final line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-fA-F0-9]{64}")));
     return pattern.match(text).hasMatch();
 }
 

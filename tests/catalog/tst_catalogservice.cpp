@@ -235,6 +235,7 @@ private Q_SLOTS:
     {
         RecordingHttpServer server;
         server.answerOnce(u"/player_api.php"_s, Answer::text("{\"user_info\": {\"exp_date\": \"1767225600\"}}"));
+        server.answerOnce(u"/player_api.php"_s, Answer::text("{\"user_info\": {\"exp_date\": \"1767225600\\n\"}}"));
         server.answerOnce(u"/player_api.php"_s, Answer::text("{\"user_info\": {\"exp_date\": null}}"));
         server.answerOnce(u"/player_api.php"_s, Answer::text("{\"user_info\": {\"exp_date\": \"0\"}}"));
         server.answerOnce(u"/player_api.php"_s, Answer::text("{\"user_info\": {}}"));
@@ -245,6 +246,9 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(catalog->accountExpiry(entry)).value->value(),
                  QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc()));
         QCOMPARE(server.requests().first().query.toString(QUrl::FullyEncoded), u"username=a+b&password=x%2By"_s);
+        // White space around the number is allowed, a final line break included.
+        QCOMPARE(awaitTask(catalog->accountExpiry(entry)).value->value(),
+                 QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc()));
         for (int i = 0; i < 3; ++i)
             QVERIFY(!awaitTask(catalog->accountExpiry(entry)).value.value().has_value());
         QVERIFY(awaitTask(catalog->accountExpiry(entry)).failure.has_value());
@@ -271,6 +275,8 @@ private Q_SLOTS:
         QTest::newRow("offset") << "2030-05-04T10:20+01:00" << QDateTime(QDate(2030, 5, 4), QTime(9, 20), QTimeZone::utc());
         QTest::newRow("bad day") << "2030-02-30" << QDateTime();
         QTest::newRow("words") << "amanhã" << QDateTime();
+        QTest::newRow("date and a line break") << "2030-05-04\n" << QDateTime();
+        QTest::newRow("time and a line break") << "2030-05-04T10:20:30Z\n" << QDateTime();
     }
     void expiryTexts()
     {

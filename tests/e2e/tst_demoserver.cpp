@@ -199,6 +199,12 @@ private Q_SLOTS:
                                       << 400;
         QTest::newRow("bad recovery key")
             << QByteArray("{\"mac\":\"AA:00:00:00:00:02\",\"secret\":\"" + secret + "\",\"recoveryKey\":\"XYZ\"}") << secret << 400;
+        QTest::newRow("mac and a line break") << QByteArray("{\"mac\":\"AA:00:00:00:00:02\\n\",\"secret\":\"" + secret + "\"}")
+                                              << secret << 400;
+        QTest::newRow("recovery key and a line break")
+            << QByteArray("{\"mac\":\"AA:00:00:00:00:02\",\"secret\":\"" + secret + "\",\"recoveryKey\":\"" + QByteArray(64, '7')
+                          + "\\n\"}")
+            << secret << 400;
         QTest::newRow("header names another secret")
             << QByteArray("{\"mac\":\"AA:00:00:00:00:02\",\"secret\":\"" + secret + "\"}")
             << QByteArray("ffffffffffffffffffffffffffffffff") << 401;

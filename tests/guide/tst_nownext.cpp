@@ -88,6 +88,15 @@ private Q_SLOTS:
             << QJsonObject { { u"start_timestamp"_qs, u"x"_qs }, { u"start"_qs, u"2024-06-01 09:00:00"_qs },
                              { u"stop_timestamp"_qs, 1.5 }, { u"end"_qs, u"2024-06-01T10:30:00+02:00"_qs }, { u"title"_qs, base64(u"B"_qs) } }
             << u"09:00 – 08:30 · B"_qs;
+        // White space around a number is allowed; a date is read only as a whole text.
+        QTest::newRow("timestamps with line breaks")
+            << QJsonObject { { u"start_timestamp"_qs, QString(QString::number(nine) + u"\n"_qs) },
+                   { u"stop_timestamp"_qs, u"\n%1\n"_qs.arg(ten) }, { u"title"_qs, base64(u"A"_qs) } }
+            << u"09:00 – 10:00 · A"_qs;
+        QTest::newRow("dates with a line break")
+            << QJsonObject { { u"start"_qs, u"2024-06-01 09:00:00\n"_qs },
+                   { u"end"_qs, u"2024-06-01T10:30:00Z\n"_qs }, { u"title"_qs, base64(u"B"_qs) } }
+            << u" –  · B"_qs;
         QTest::newRow("Z date is UTC clock time")
             << QJsonObject { { u"start"_qs, u"2024-06-01T23:45:00Z"_qs }, { u"end"_qs, u"2024-06-02"_qs }, { u"title"_qs, base64(u"C"_qs) } }
             << u"23:45 – 00:00 · C"_qs;

@@ -42,6 +42,12 @@ private Q_SLOTS:
         QTest::newRow("63-digit digest") << windowsUpdate(32, QStringLiteral("https://u.example/a"), digest.left(63)) << false;
         QTest::newRow("65-digit digest")
             << windowsUpdate(32, QStringLiteral("https://u.example/a"), QString(digest + QLatin1Char('0'))) << false;
+        QTest::newRow("digest and a line break")
+            << windowsUpdate(32, QStringLiteral("https://u.example/a"), QString(digest + QLatin1Char('\n'))) << false;
+        QTest::newRow("digest and two line breaks")
+            << windowsUpdate(32, QStringLiteral("https://u.example/a"), QString(digest + QStringLiteral("\n\n"))) << false;
+        QTest::newRow("line break and a digest")
+            << windowsUpdate(32, QStringLiteral("https://u.example/a"), QString(QLatin1Char('\n') + digest)) << false;
         QTest::newRow("upper-case digest") << windowsUpdate(32, QStringLiteral("https://u.example/a"), digest.toUpper())
                                            << true;
         QTest::newRow("no digest") << windowsUpdate(32, QStringLiteral("https://u.example/a"), QJsonValue()) << false;

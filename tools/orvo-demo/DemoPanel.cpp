@@ -6,8 +6,10 @@
 namespace demo {
 namespace {
 
-const QRegularExpression macForm(QStringLiteral("^(?:[A-F0-9]{2}:){5}[A-F0-9]{2}$"));
-const QRegularExpression recoveryForm(QStringLiteral("^[a-f0-9]{64}$"));
+// Whole texts only: "$" alone would also accept a final line break.
+const QRegularExpression macForm(
+    QRegularExpression::anchoredPattern(QStringLiteral("(?:[A-F0-9]{2}:){5}[A-F0-9]{2}")));
+const QRegularExpression recoveryForm(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{64}")));
 
 QString bearerSecret(const Request &request)
 {

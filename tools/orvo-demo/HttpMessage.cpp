@@ -68,7 +68,8 @@ Response Response::file(const Request &request, const QByteArray &content, const
         return response;
 
     // One range only, in any of its three forms: a-b, a- and -n.
-    static const QRegularExpression form(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("bytes=(\\d*)-(\\d*)")));
     const auto match = form.match(QString::fromLatin1(range));
     qint64 first = -1;
     qint64 last = size - 1;

@@ -82,7 +82,8 @@ bool MediaLibrary::prepare(const DemoCatalog &catalog, QString *error,
 
 std::optional<QByteArray> MediaLibrary::file(const QString &relativePath) const
 {
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9-]+(/[a-z0-9-]+)*\\.[a-z0-9]+$"));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9-]+(/[a-z0-9-]+)*\\.[a-z0-9]+")));
     if (!plain.match(relativePath).hasMatch())
         return std::nullopt;
     const auto cached = m_files.constFind(relativePath);
