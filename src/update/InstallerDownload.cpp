@@ -27,7 +27,7 @@ bool isRedirectStatus(int status)
 }
 
 // Why the download stopped a reply itself; Qt reports all of these as "Operation canceled".
-enum class StopReason { None, TimedOut, TooLarge, FileError };
+enum class StopReason { None, TimedOut, TooLarge, FileError, Abandoned };
 
 // The installer being written: its folder, its file, what arrived so far.
 class InstallerFile
@@ -47,10 +47,13 @@ public:
             throw Failure(QStringLiteral("cannot create the installer file"));
         }
     }
+    // Closed before it is removed: an open file cannot be removed everywhere.
     ~InstallerFile()
     {
-        if (!m_kept)
-            removeInstaller(m_file.fileName());
+        if (m_kept)
+            return;
+        m_file.close();
+        removeInstaller(m_file.fileName());
     }
 
     bool write(const QByteArray &bytes)
@@ -126,6 +129,8 @@ QCoro::Task<QString> downloadInstaller(QString url, QString sha256, DownloadProg
     // would never resume): every exit below waits for the reply to finish first.
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    const bool owned = !options.owner.isNull();
+    auto abandoned = [&options, owned] { return owned && options.owner.isNull(); };
 
     QUrl current(url);
     for (int request = 1;; ++request) {
@@ -152,6 +157,15 @@ QCoro::Task<QString> downloadInstaller(QString url, QString sha256, DownloadProg
         };
         QObject::connect(&timer, &QTimer::timeout, &watch, [&stop] { stop(StopReason::TimedOut); });
         timer.start(options.headTimeout);
+        // The owner went (its screen closed, the program is ending): the file and its folder go at
+        // once, since nothing may ever resume this download.
+        if (abandoned())
+            stop(StopReason::Abandoned);
+        else if (owned)
+            QObject::connect(options.owner.data(), &QObject::destroyed, &watch, [&file, &stop] {
+                file.reset();
+                stop(StopReason::Abandoned);
+            });
 
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &watch, [&] {
             if (status != 0 || reason != StopReason::None)
@@ -219,6 +233,8 @@ QCoro::Task<QString> downloadInstaller(QString url, QString sha256, DownloadProg
             throw UpdateFailure(QString::fromUtf8(UpdateText::tooLarge));
         case StopReason::FileError:
             throw Failure(QStringLiteral("cannot write the installer file"));
+        case StopReason::Abandoned:
+            throw Failure(QStringLiteral("download abandoned"));
         case StopReason::None:
             break;
         }

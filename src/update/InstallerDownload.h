@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -19,6 +21,9 @@ struct InstallerDownloadOptions
     qint64 maxBytes = 157286400;                             // 150 MiB, declared or received
     QString temporaryRoot;                                   // empty: the system temporary folder
     std::optional<QSslConfiguration> tls;                    // certificates are verified either way
+    // When set, the download ends as soon as this object is destroyed, its file and folder
+    // removed at once: the program may be ending and never resume the download.
+    QPointer<QObject> owner;
 };
 
 // Percent received (0..100), or nothing while the length is unknown.

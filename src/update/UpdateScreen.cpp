@@ -26,7 +26,13 @@ UpdateScreen::UpdateScreen(QObject *parent)
 {
 }
 
-UpdateScreen::~UpdateScreen() = default;
+// The screen goes without installing (or the program is ending): a downloaded installer goes with
+// it. A download still running removes its own file as soon as it sees the screen gone.
+UpdateScreen::~UpdateScreen()
+{
+    if (!m_handedOver)
+        removeInstaller(m_installerFile);
+}
 
 void UpdateScreen::setOffer(const QVariantMap &offer)
 {
@@ -64,6 +70,18 @@ void UpdateScreen::begin()
     start(false);
 }
 
+void UpdateScreen::leave()
+{
+    if (m_busy || m_handedOver)
+        return;
+    removeInstaller(m_installerFile);
+    m_installerFile.clear();
+    if (m_downloaded) {
+        m_downloaded = false;
+        Q_EMIT stateChanged();
+    }
+}
+
 void UpdateScreen::act()
 {
     start(m_downloaded);
@@ -90,8 +108,12 @@ QCoro::Task<void> UpdateScreen::start(bool install)
     QPointer<UpdateScreen> self(this);
     try {
         if (install && !m_installerFile.isEmpty()) {
-            co_await launchInstaller(m_installerFile, sha256, *m_launcher);
-            // The program is ending; the screen stays as it is until then.
+            const QString file = m_installerFile;
+            co_await launchInstaller(file, sha256, *m_launcher);
+            // The program is ending; the screen stays as it is until then, and the installer,
+            // now running, stays too.
+            if (self)
+                m_handedOver = true;
             co_return;
         }
         if (!m_installerFile.isEmpty()) {
@@ -105,6 +127,7 @@ QCoro::Task<void> UpdateScreen::start(bool install)
                 self->setProgress(percent);
         };
         InstallerDownloadOptions options = m_options;
+        options.owner = this;
         const QString file = co_await downloadInstaller(url, sha256, onProgress, options);
         if (!self) {
             removeInstaller(file);

@@ -52,6 +52,8 @@ public:
 
     // The first frame is on screen: starts the download, once.
     Q_INVOKABLE void begin();
+    // The viewer went back without installing: a downloaded installer and its folder are removed.
+    Q_INVOKABLE void leave();
     // The action button: installs when a verified installer waits, downloads again otherwise.
     Q_INVOKABLE void act();
     // Nothing happens while busy; otherwise downloads, or with `install` starts the installer.
@@ -68,6 +70,7 @@ private:
     bool m_begun = false;
     bool m_busy = false;
     bool m_downloaded = false;
+    bool m_handedOver = false; // the installer was started: it stays
     std::optional<int> m_progress;
     QString m_installerFile;
     QString m_status;

@@ -19,8 +19,10 @@ FocusScope {
     signal closed()
 
     function goBack() {
-        if (!update.busy)
-            view.closed()
+        if (update.busy)
+            return
+        update.leave()
+        view.closed()
     }
 
     objectName: "updateScreenView"

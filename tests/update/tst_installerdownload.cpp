@@ -1,3 +1,4 @@
+#include "FolderEvents.h"
 #include "platform/ProcessLauncher.h"
 #include "support/AwaitTask.h"
 #include "support/ScriptedHttpServer.h"
@@ -49,10 +50,15 @@ struct DownloadResult
     QList<std::optional<int>> progress;
 };
 
-QCoro::Task<void> runDownload(QString url, QString digest, InstallerDownloadOptions options, DownloadResult &result)
+QCoro::Task<void> runDownload(QString url, QString digest, InstallerDownloadOptions options, DownloadResult &result,
+                              std::function<void()> onChunk = {})
 {
     try {
-        DownloadProgress onProgress = [&result](std::optional<int> percent) { result.progress.append(percent); };
+        DownloadProgress onProgress = [&result, onChunk](std::optional<int> percent) {
+            result.progress.append(percent);
+            if (onChunk)
+                onChunk();
+        };
         result.file = co_await downloadInstaller(url, digest, onProgress, options);
     } catch (const UpdateFailure &failure) {
         result.failure = failure.text();
@@ -257,6 +263,8 @@ private Q_SLOTS:
             << QStringLiteral("https://127.0.0.1/a") << QString(good.left(63) + QLatin1Char('g'))
             << text(UpdateText::missingDigest);
         QTest::newRow("empty digest") << QStringLiteral("https://127.0.0.1/a") << QString() << text(UpdateText::missingDigest);
+        QTest::newRow("digest and a line break")
+            << QStringLiteral("https://127.0.0.1/a") << QString(good + QLatin1Char('\n')) << text(UpdateText::missingDigest);
         QTest::newRow("plain http") << QStringLiteral("http://127.0.0.1/a") << good << text(UpdateText::httpsRequired);
         QTest::newRow("user information") << QStringLiteral("https://a:b@127.0.0.1/a") << good
                                           << text(UpdateText::httpsRequired);
@@ -304,6 +312,8 @@ private Q_SLOTS:
         QTest::newRow("exactly at the limit is fine, but the digest differs")
             << ScriptedHttpServer::raw(headWithout(200) + installer) << digestOf("other") << qint64(200 * 1024)
             << text(UpdateText::digestMismatch);
+        QTest::newRow("declared length, all of it, but the digest differs")
+            << ScriptedHttpServer::answer(200, installer) << digestOf("other") << real << text(UpdateText::digestMismatch);
         QByteArray noSignature = installer;
         noSignature[0] = 'P';
         noSignature[1] = 'K';
@@ -347,6 +357,93 @@ private Q_SLOTS:
         QCOMPARE(result.failure, QStringLiteral("timed out"));
         QVERIFY(!result.updateFailure);
         QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(rootIsEmpty());
+    }
+
+    // A download that fails half-way closes its file before removing it (Windows cannot remove an
+    // open file), then removes its folder.
+    void partialFileIsClosedThenRemoved_data()
+    {
+        QTest::addColumn<ScriptedHttpServer::Script>("script");
+        QTest::addColumn<QString>("failure"); // how the failure's text begins
+        QTest::addColumn<bool>("updateFailure");
+        const QByteArray body = installerBytes(200 * 1024);
+        // No length announced; the first piece comes with the head, the others this far apart.
+        const auto unannounced = [&body](std::chrono::milliseconds interval) {
+            ScriptedHttpServer::Script script = ScriptedHttpServer::raw(headWithout(200) + body.left(16 * 1024));
+            script.body = body.mid(16 * 1024);
+            script.chunkBytes = 16 * 1024;
+            script.interval = interval;
+            return script;
+        };
+        QTest::newRow("time-out") << unannounced(5s) << QStringLiteral("timed out") << false;
+        QTest::newRow("size overflow") << unannounced(30ms) << text(UpdateText::tooLarge) << true;
+        // A chunked body whose connection drops inside its one 64 KiB chunk.
+        ScriptedHttpServer::Script broken
+            = ScriptedHttpServer::raw(headWithout(200, "Transfer-Encoding: chunked\r\n"));
+        broken.body = "10000\r\n" + body.left(0x10000) + "\r\n0\r\n\r\n";
+        broken.chunkBytes = 16 * 1024;
+        broken.interval = 30ms;
+        broken.dropAfterBodyBytes = 40 * 1024;
+        QTest::newRow("network error") << broken << QStringLiteral("network error") << false;
+        QTest::newRow("shorter than declared")
+            << ScriptedHttpServer::dropMidBody(80 * 1024, 50 * 1024) << text(UpdateText::incomplete) << true;
+    }
+    void partialFileIsClosedThenRemoved()
+    {
+        QFETCH(ScriptedHttpServer::Script, script);
+        QFETCH(QString, failure);
+        QFETCH(bool, updateFailure);
+        m_server->route("/setup.exe", script);
+        InstallerDownloadOptions options;
+        options.temporaryRoot = m_root->path();
+        options.tls = m_trust;
+        options.maxBytes = 100 * 1024;
+        options.silenceTimeout = 400ms;
+        // Watched from the first written chunk on, while the file is open.
+        std::unique_ptr<FolderEvents> events;
+        const auto watchFolder = [&] {
+            if (!events)
+                events = std::make_unique<FolderEvents>(FolderEvents::downloadFolderIn(m_root->path()));
+        };
+        DownloadResult result;
+        awaitTask(runDownload(m_server->url(QStringLiteral("/setup.exe")).toString(QUrl::FullyEncoded),
+            digestOf("x"), options, result, watchFolder));
+        QVERIFY(result.failure);
+        QVERIFY2(result.failure->startsWith(failure), qPrintable(*result.failure));
+        QCOMPARE(result.updateFailure, updateFailure);
+        QVERIFY2(events && events->isWatching(), "part of the installer was written");
+        QCOMPARE(events->take(),
+            (QStringList { QStringLiteral("closed orvo-player-setup.exe"),
+                QStringLiteral("removed orvo-player-setup.exe") }));
+        QVERIFY(rootIsEmpty());
+    }
+
+    // The owner of a download goes while it runs (the program is ending, nothing will resume the
+    // download): the file is closed and removed, and its folder too, at once.
+    void abandonedDownloadRemovesItsFileAtOnce()
+    {
+        m_server->route("/setup.exe", ScriptedHttpServer::trickle(installerBytes(64 * 1024), 16 * 1024, 5s));
+        auto owner = std::make_unique<QObject>();
+        InstallerDownloadOptions options;
+        options.temporaryRoot = m_root->path();
+        options.tls = m_trust;
+        options.owner = owner.get();
+        DownloadResult result;
+        auto task = runDownload(m_server->url(QStringLiteral("/setup.exe")).toString(QUrl::FullyEncoded),
+            digestOf("x"), options, result);
+        QTRY_VERIFY_WITH_TIMEOUT(!result.progress.isEmpty(), 5000);
+        FolderEvents events(FolderEvents::downloadFolderIn(m_root->path()));
+        QVERIFY(events.isWatching());
+
+        owner.reset();
+        QCOMPARE(events.take(),
+            (QStringList { QStringLiteral("closed orvo-player-setup.exe"),
+                QStringLiteral("removed orvo-player-setup.exe") }));
+        QVERIFY(rootIsEmpty());
+        // Should the event loop go on, the download ends as a failure and leaves nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(result.failure.has_value(), 3000);
+        QVERIFY(!result.updateFailure);
         QVERIFY(rootIsEmpty());
     }
 

@@ -1,3 +1,4 @@
+#include "FolderEvents.h"
 #include "app/AppController.h"
 #include "panel/MessageCheck.h"
 #include "platform/ProcessLauncher.h"
@@ -255,6 +256,52 @@ private Q_SLOTS:
         QTest::keyClick(m_window->window(), Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
         QVERIFY(QDir(m_root->path()).isEmpty());
+    }
+
+    // An installer that is not started does not stay behind: not when the viewer goes back, not when
+    // the program ends (its window and screens destroyed), during the download or after it.
+    void installerGoesWithTheScreen_data()
+    {
+        QTest::addColumn<bool>("finished"); // the download has finished before the screen goes
+        QTest::addColumn<bool>("quits"); // the program ends, rather than the viewer going back
+        QTest::newRow("back after the download") << true << false;
+        QTest::newRow("program ends after the download") << true << true;
+        QTest::newRow("program ends during the download") << false << true;
+    }
+    void installerGoesWithTheScreen()
+    {
+        QFETCH(bool, finished);
+        QFETCH(bool, quits);
+        // 40 % arrives at once, the rest a while later.
+        m_server->route("/setup.exe", ScriptedHttpServer::trickle(m_installer, 40 * 1024, 1500ms));
+        QQuickItem *view
+            = pushScreen(offerFor(m_server->url(QStringLiteral("/setup.exe")), digestOf(m_installer)));
+        QVERIFY(view);
+        QSignalSpy closed(view, SIGNAL(closed()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->progress(), QVariant(40), 5000);
+        const QString folder = FolderEvents::downloadFolderIn(m_root->path());
+        QVERIFY(!folder.isEmpty());
+        FolderEvents events(folder);
+        QVERIFY(events.isWatching());
+        if (finished) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_screen->downloaded(), 10000);
+            QVERIFY(QFile::exists(QDir::fromNativeSeparators(m_screen->installerFile())));
+            events.take();
+        }
+
+        if (quits) {
+            m_window.reset();
+        } else {
+            QTest::keyClick(m_window->window(), Qt::Key_Escape);
+            QCOMPARE(closed.count(), 1);
+        }
+        // At once: after the window has gone no event may ever be handled again.
+        QVERIFY2(QDir(m_root->path()).isEmpty(), qPrintable(QDir(m_root->path()).entryList().join(u' ')));
+        if (!finished)
+            QCOMPARE(events.take(),
+                (QStringList { QStringLiteral("closed orvo-player-setup.exe"),
+                    QStringLiteral("removed orvo-player-setup.exe") }));
+        QVERIFY(m_launcher.started.isEmpty());
     }
 
     // Messages first; then the offer, once per run, whatever the answer.
