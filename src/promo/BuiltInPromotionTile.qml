@@ -62,6 +62,8 @@ PromotionCard {
 
     component JoinButton: Button {
         objectName: "joinButton"
+        // A build without a bot link has nothing to join.
+        visible: tile.promotion.hasBotLink
         Material.elevation: 0
         background: Rectangle {
             implicitHeight: 40

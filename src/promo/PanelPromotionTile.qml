@@ -55,6 +55,7 @@ PromotionCard {
     }
 
     component Picture: Image {
+        objectName: "promotionPicture"
         source: tile.promotion.imageUrl
         fillMode: Image.PreserveAspectFit
         asynchronous: true

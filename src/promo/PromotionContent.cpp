@@ -25,7 +25,14 @@ QUrl promotionImageUrl(const QJsonObject &promotion, const QString &panelUrl)
     const QUrl reference(image, QUrl::TolerantMode);
     if (!reference.isValid())
         return {};
-    return base.resolved(reference);
+    // Pictures come from web servers only: a file: address naming another host would make the
+    // system connect to it with the viewer's credentials, and local or embedded data is no picture
+    // of the panel's.
+    const QUrl picture = base.resolved(reference);
+    const QString scheme = picture.scheme().toLower();
+    if ((scheme != u"http" && scheme != u"https") || picture.host().isEmpty())
+        return {};
+    return picture;
 }
 
 std::optional<QUrl> openablePromotionLink(const QString &link)

@@ -17,7 +17,8 @@ PromotionKind promotionKind(const std::optional<QJsonObject> &promotion);
 QString promotionText(const QJsonObject &promotion, QLatin1StringView key);
 
 // The picture address: "imageUrl" resolved against the panel base URL (an absolute one unchanged).
-// Empty without an "imageUrl" or when the panel URL does not parse.
+// Empty without an "imageUrl", when the panel URL does not parse, or when the result is not an
+// http or https address with a host.
 QUrl promotionImageUrl(const QJsonObject &promotion, const QString &panelUrl);
 
 // The address a promotion may open: an https URL with a host; nothing for anything else.

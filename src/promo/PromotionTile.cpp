@@ -15,11 +15,27 @@ PromotionTile::UrlOpener &urlOpener()
     return opener;
 }
 
+QString &botLink()
+{
+    static QString link = QStringLiteral(ORVO_PROMO_BOT_URL);
+    return link;
+}
+
 } // namespace
 
 void PromotionTile::setUrlOpener(UrlOpener opener)
 {
     urlOpener() = std::move(opener);
+}
+
+void PromotionTile::setBotLink(const QString &link)
+{
+    botLink() = link;
+}
+
+bool PromotionTile::hasBotLink() const
+{
+    return openablePromotionLink(botLink()).has_value();
 }
 
 PromotionTile::PromotionTile(QObject *parent)
@@ -92,7 +108,7 @@ void PromotionTile::openLink()
 void PromotionTile::openBotLink()
 {
     // The bot link is a build setting; one that is not an https address is never opened.
-    const std::optional<QUrl> url = openablePromotionLink(QStringLiteral(ORVO_PROMO_BOT_URL));
+    const std::optional<QUrl> url = openablePromotionLink(botLink());
     if (!url || !open(*url))
         Q_EMIT failed(QStringLiteral("Não foi possível abrir o Telegram."));
 }

@@ -24,11 +24,15 @@ class PromotionTile : public QObject
     Q_PROPERTY(QString price READ price NOTIFY contentChanged)
     Q_PROPERTY(QString button READ button NOTIFY contentChanged)
     Q_PROPERTY(QUrl imageUrl READ imageUrl NOTIFY contentChanged)
+    // The built-in tile's button shows only when there is a bot link to open.
+    Q_PROPERTY(bool hasBotLink READ hasBotLink CONSTANT)
 
 public:
     // Opens an address in an external application; true when it was opened. Tests replace it.
     using UrlOpener = std::function<bool(const QUrl &)>;
     static void setUrlOpener(UrlOpener opener);
+    // The built-in tile's bot link: the build setting unless replaced. Tests replace it.
+    static void setBotLink(const QString &link);
 
     explicit PromotionTile(QObject *parent = nullptr);
 
@@ -41,6 +45,7 @@ public:
     QString price() const { return m_price; }
     QString button() const { return m_button; }
     QUrl imageUrl() const { return m_imageUrl; }
+    bool hasBotLink() const;
 
     // Open the panel promotion's "link" / the built-in tile's bot link; a refusal emits `failed`.
     Q_INVOKABLE void openLink();

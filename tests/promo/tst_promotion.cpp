@@ -50,6 +50,33 @@ private Q_SLOTS:
         QTest::newRow("no image") << "https://panel.example/" << QJsonValue(QStringLiteral("")) << "";
         QTest::newRow("not text") << "https://panel.example/" << QJsonValue(42) << "";
         QTest::newRow("no panel") << "" << QJsonValue(QStringLiteral("p.png")) << "";
+        // Pictures only from web servers.
+        QTest::newRow("plain http") << "https://panel.example/"
+                                    << QJsonValue(QStringLiteral("http://cdn.example/p.png"))
+                                    << "http://cdn.example/p.png";
+        QTest::newRow("upper-case scheme")
+            << "https://panel.example/" << QJsonValue(QStringLiteral("HTTPS://cdn.example/p.png"))
+            << "https://cdn.example/p.png";
+        QTest::newRow("scheme-relative")
+            << "https://panel.example/" << QJsonValue(QStringLiteral("//cdn.example/p.png"))
+            << "https://cdn.example/p.png";
+        QTest::newRow("file") << "https://panel.example/"
+                              << QJsonValue(QStringLiteral("file:///C:/Users/p.png")) << "";
+        QTest::newRow("file naming a host")
+            << "https://panel.example/" << QJsonValue(QStringLiteral("file://host/share/p.png")) << "";
+        QTest::newRow("resource") << "https://panel.example/"
+                                  << QJsonValue(QStringLiteral("qrc:/qt/qml/Orvo/assets/logo.png")) << "";
+        QTest::newRow("embedded data")
+            << "https://panel.example/" << QJsonValue(QStringLiteral("data:image/png;base64,iVBORw0KGgo="))
+            << "";
+        QTest::newRow("ftp") << "https://panel.example/"
+                             << QJsonValue(QStringLiteral("ftp://cdn.example/p.png")) << "";
+        QTest::newRow("javascript") << "https://panel.example/"
+                                    << QJsonValue(QStringLiteral("javascript:alert(1)")) << "";
+        QTest::newRow("http without a host")
+            << "https://panel.example/" << QJsonValue(QStringLiteral("http:///p.png")) << "";
+        QTest::newRow("relative to a file panel")
+            << "file:///srv/panel/" << QJsonValue(QStringLiteral("p.png")) << "";
     }
 
     void imageAddress()
