@@ -230,8 +230,8 @@ QCoro::Task<void> SettingsScreen::runUpdateCheck()
     QPointer<SettingsScreen> self(this);
     QPointer<AppController> controller = m_controller;
     co_await controller->refreshConfiguration(false);
-    // Gone meanwhile: the check ends without a word.
-    if (!self || !controller)
+    // Left or gone meanwhile: the check ends without a word.
+    if (!self || !controller || m_left)
         co_return;
     if (controller->lastError) {
         showMessage(QStringLiteral("Não foi possível verificar. Confirma a ligação e tenta novamente."));
@@ -245,6 +245,11 @@ QCoro::Task<void> SettingsScreen::runUpdateCheck()
     m_updateOffer = offer->toVariantMap();
     m_updateOpen = true;
     Q_EMIT updateChanged();
+}
+
+void SettingsScreen::leave()
+{
+    m_left = true;
 }
 
 void SettingsScreen::updateClosed()

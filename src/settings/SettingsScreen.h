@@ -65,6 +65,8 @@ public:
     // Puts the device identifier on the system clipboard.
     Q_INVOKABLE void copyDeviceMac();
     Q_INVOKABLE void checkForUpdates();
+    // The viewer went back: an update check still running ends without a word.
+    Q_INVOKABLE void leave();
     // The update screen opened by the check has closed.
     Q_INVOKABLE void updateClosed();
     // A line at the bottom of the screen for four seconds.
@@ -87,5 +89,6 @@ private:
     QString m_message;
     QTimer m_messageTimer;
     bool m_updateOpen = false;
+    bool m_left = false;
     QVariantMap m_updateOffer;
 };

@@ -18,8 +18,10 @@ FocusScope {
     signal closed()
 
     function goBack() {
-        if (!settings.updateOpen)
-            view.closed()
+        if (settings.updateOpen)
+            return
+        settings.leave()
+        view.closed()
     }
 
     // Keeps the focused control in sight while keys move through the column.

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -265,13 +266,45 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), 1);
     }
 
-    // Leaving while the check runs: no message, no screen.
+    // Leaving while the check runs: no message, no update screen, though the panel answers with an
+    // offer the check would open the update screen for.
+    void leavingEndsTheCheck_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("the viewer goes back") << false;
+        QTest::newRow("the screen is destroyed") << true;
+    }
     void leavingEndsTheCheck()
     {
+        QFETCH(bool, destroyed);
+        m_fixture->answerConfiguration(
+            configurationWithUpdate(windowsUpdate(QStringLiteral("https://127.0.0.1:1/setup.exe"))));
         m_fixture->configAnswer.delay = std::chrono::milliseconds(400);
-        m_screen->checkForUpdates();
-        m_window.reset();
-        QTest::qWait(700);
+        m_fixture->panel.clearRequests();
+        QSignalSpy closed(m_window->find(QStringLiteral("settingsScreenView")), SIGNAL(closed()));
+        QMetaObject::invokeMethod(item(QStringLiteral("updateEntry")), "clicked");
+        QTRY_VERIFY(m_fixture->controller->busy);
+        const QPointer<SettingsScreen> screen = m_screen;
+        if (destroyed) {
+            m_window.reset();
+            QVERIFY(!screen);
+        } else {
+            QTest::keyClick(m_window->window(), Qt::Key_Escape);
+            QCOMPARE(closed.count(), 1);
+        }
+
+        // The refresh itself completes and brings the offer.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fixture->controller->busy, 5000);
+        QCOMPARE(m_fixture->requestsEndingWith(QStringLiteral("/config")).size(), 1);
+        QVERIFY(m_fixture->controller->update.has_value());
+        QTest::qWait(100);
+        if (destroyed)
+            return;
+        QVERIFY(screen);
+        QVERIFY(!screen->updateOpen());
+        QCOMPARE(screen->message(), QString());
+        QVERIFY(!item(QStringLiteral("updateScreenView")));
+        QVERIFY(!item(QStringLiteral("messageBar")) || !item(QStringLiteral("messageBar"))->isVisible());
     }
 };
 
