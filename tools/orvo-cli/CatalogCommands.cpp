@@ -1,5 +1,6 @@
 // orvo-cli commands over the catalogue: playlists, Xtream answers, episodes, failure kinds, hosts.
 #include "CliCommand.h"
+#include "JsonStream.h"
 
 #include "catalog/CatalogService.h"
 #include "catalog/Episodes.h"
@@ -92,28 +93,66 @@ ItemKind kindArgument(const QString &text)
     return *kind;
 }
 
-QJsonObject itemJson(const CatalogItem &item, bool withPlaylist)
+// One item as a JSON object, its members in the order a QJsonObject keeps them (sorted).
+void writeItem(JsonStream &out, const CatalogItem &item, bool withPlaylist)
 {
-    QJsonObject headers;
-    const QMap<QString, QString> itemHeaders = item.headers();
-    for (auto header = itemHeaders.begin(); header != itemHeaders.end(); ++header)
-        headers.insert(header.key(), header.value());
-    QJsonObject object { { QStringLiteral("id"), item.id() },
-                         { QStringLiteral("title"), item.title() },
-                         { QStringLiteral("url"), item.url() },
-                         { QStringLiteral("category"), item.category() },
-                         { QStringLiteral("logo"), item.logo() },
-                         { QStringLiteral("kind"), item.kind() },
-                         { QStringLiteral("categoryIndex"), item.categoryIndex() },
-                         { QStringLiteral("adult"), item.adult() },
-                         { QStringLiteral("epgChannelId"), item.epgChannelId() },
-                         { QStringLiteral("headers"), headers } };
+    out.raw('{');
+    out.key("adult");
+    out.boolean(item.adult());
     if (withPlaylist) {
-        object.insert(QStringLiteral("alternativeUrls"), QJsonArray::fromStringList(item.alternativeUrls()));
-        const std::optional<PlaylistEntry> playlist = item.playlist();
-        object.insert(QStringLiteral("playlist"), playlist ? QJsonValue(*playlist) : QJsonValue());
+        out.raw(',');
+        out.key("alternativeUrls");
+        out.raw('[');
+        const QStringList urls = item.alternativeUrls();
+        for (qsizetype i = 0; i < urls.size(); ++i) {
+            if (i > 0)
+                out.raw(',');
+            out.string(urls.at(i));
+        }
+        out.raw(']');
     }
-    return object;
+    out.raw(',');
+    out.key("category");
+    out.string(item.category());
+    out.raw(',');
+    out.key("categoryIndex");
+    out.integer(item.categoryIndex());
+    out.raw(',');
+    out.key("epgChannelId");
+    out.string(item.epgChannelId());
+    out.raw(',');
+    out.key("headers");
+    const QMap<QString, QString> itemHeaders = item.headers();
+    if (itemHeaders.isEmpty()) {
+        out.raw("{}");
+    } else {
+        QJsonObject headers;
+        for (auto header = itemHeaders.begin(); header != itemHeaders.end(); ++header)
+            headers.insert(header.key(), header.value());
+        out.value(headers);
+    }
+    out.raw(',');
+    out.key("id");
+    out.string(item.id());
+    out.raw(',');
+    out.key("kind");
+    out.string(item.kind());
+    out.raw(',');
+    out.key("logo");
+    out.string(item.logo());
+    if (withPlaylist) {
+        out.raw(',');
+        out.key("playlist");
+        const std::optional<PlaylistEntry> playlist = item.playlist();
+        out.value(playlist ? QJsonValue(*playlist) : QJsonValue());
+    }
+    out.raw(',');
+    out.key("title");
+    out.string(item.title());
+    out.raw(',');
+    out.key("url");
+    out.string(item.url());
+    out.raw('}');
 }
 
 void printItems(const QList<CatalogItem> &items, bool count, bool withPlaylist)
@@ -122,16 +161,15 @@ void printItems(const QList<CatalogItem> &items, bool count, bool withPlaylist)
         printJson(QJsonValue(qint64(items.size())));
         return;
     }
-    // Written piece by piece: a 160,000-item array is never held as one JSON document.
-    std::fputs("[", stdout);
+    JsonStream out(stdout);
+    out.raw('[');
     for (qsizetype i = 0; i < items.size(); ++i) {
-        QByteArray text = QJsonDocument(itemJson(items.at(i), withPlaylist)).toJson(QJsonDocument::Compact);
         if (i > 0)
-            text.prepend(',');
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            out.raw(',');
+        writeItem(out, items.at(i), withPlaylist);
+        out.flush();
     }
-    std::fputs("]\n", stdout);
-    std::fflush(stdout);
+    out.raw("]\n");
 }
 
 CatalogItem itemFromJson(const QJsonObject &object)

@@ -21,17 +21,18 @@ std::optional<QString> optionalText(const QJsonValue &value)
 // engine's order (title and language may be null); prints the chosen id, "no", or null.
 int matchTrackCommand(const QStringList &arguments)
 {
-    QString preference;
+    // An empty preference is a value like any other; only a missing one is bad usage.
+    std::optional<QString> preference;
     QString path;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == u"--preference" && i + 1 < arguments.size())
+        if (arguments[i] == u"--preference" && i + 1 < arguments.size() && !preference)
             preference = arguments[++i];
         else if (path.isEmpty() && !arguments[i].startsWith(u"--"))
             path = arguments[i];
         else
             return usageError(QStringLiteral("unexpected argument ") + arguments[i]);
     }
-    if (preference.isEmpty() || path.isEmpty())
+    if (!preference || path.isEmpty())
         return usageError(QStringLiteral("usage: match-track --preference P TRACKS.json"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -47,7 +48,7 @@ int matchTrackCommand(const QStringList &arguments)
         tracks.append({ id.isDouble() ? QString::number(id.toInteger()) : id.toString(),
             optionalText(object.value(QStringLiteral("title"))), optionalText(object.value(QStringLiteral("language"))) });
     }
-    const auto chosen = matchTrack(tracks, preference);
+    const auto chosen = matchTrack(tracks, *preference);
     printJson(chosen ? QJsonValue(*chosen) : QJsonValue(QJsonValue::Null));
     return 0;
 }
