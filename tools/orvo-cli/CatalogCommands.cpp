@@ -96,12 +96,15 @@ ItemKind kindArgument(const QString &text)
 // One item as a JSON object, its members in the order a QJsonObject keeps them (sorted).
 void writeItem(JsonStream &out, const CatalogItem &item, bool withPlaylist)
 {
+    const auto next = [&out](const char *key) {
+        out.raw(',');
+        out.key(key);
+    };
     out.raw('{');
     out.key("adult");
     out.boolean(item.adult());
     if (withPlaylist) {
-        out.raw(',');
-        out.key("alternativeUrls");
+        next("alternativeUrls");
         out.raw('[');
         const QStringList urls = item.alternativeUrls();
         for (qsizetype i = 0; i < urls.size(); ++i) {
@@ -111,17 +114,13 @@ void writeItem(JsonStream &out, const CatalogItem &item, bool withPlaylist)
         }
         out.raw(']');
     }
-    out.raw(',');
-    out.key("category");
+    next("category");
     out.string(item.category());
-    out.raw(',');
-    out.key("categoryIndex");
+    next("categoryIndex");
     out.integer(item.categoryIndex());
-    out.raw(',');
-    out.key("epgChannelId");
+    next("epgChannelId");
     out.string(item.epgChannelId());
-    out.raw(',');
-    out.key("headers");
+    next("headers");
     const QMap<QString, QString> itemHeaders = item.headers();
     if (itemHeaders.isEmpty()) {
         out.raw("{}");
@@ -131,26 +130,20 @@ void writeItem(JsonStream &out, const CatalogItem &item, bool withPlaylist)
             headers.insert(header.key(), header.value());
         out.value(headers);
     }
-    out.raw(',');
-    out.key("id");
+    next("id");
     out.string(item.id());
-    out.raw(',');
-    out.key("kind");
+    next("kind");
     out.string(item.kind());
-    out.raw(',');
-    out.key("logo");
+    next("logo");
     out.string(item.logo());
     if (withPlaylist) {
-        out.raw(',');
-        out.key("playlist");
+        next("playlist");
         const std::optional<PlaylistEntry> playlist = item.playlist();
         out.value(playlist ? QJsonValue(*playlist) : QJsonValue());
     }
-    out.raw(',');
-    out.key("title");
+    next("title");
     out.string(item.title());
-    out.raw(',');
-    out.key("url");
+    next("url");
     out.string(item.url());
     out.raw('}');
 }
