@@ -1,6 +1,8 @@
 #include "app/AppController.h"
 
+#include "app/DefaultPanel.h"
 #include "app/DeviceIdentity.h"
+#include "app/SecretsLocation.h"
 #include "app/SecureRandom.h"
 #include "platform/DesktopDeviceChannel.h"
 #include "platform/ScreenOrientation.h"
@@ -17,6 +19,7 @@ AppController::AppController(std::unique_ptr<DeviceChannel> channel, QObject *pa
     , sessionId(randomHex(16))
     , m_deviceChannel(channel ? std::move(channel) : std::make_unique<DesktopDeviceChannel>())
     , m_secureStore(std::make_unique<SecureStore>())
+    , m_builtInPanelUrl(defaultPanelUrl())
 {
     m_refreshTimer.setInterval(refreshInterval);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { periodicRefresh(); });
@@ -58,6 +61,9 @@ QCoro::Task<void> AppController::initialize()
     if (!prefs)
         prefs = std::make_unique<PreferenceStore>();
     co_await prefs->load();
+    // Before anything is read or written: a keychain that cannot be read must stop start-up with
+    // both stores as they were.
+    co_await settleSecretsLocation(*m_secureStore, *prefs);
     co_await restorePromotion();
     std::optional<QString> offeredMac;
     co_await readHostIdentity(offeredMac);
@@ -140,7 +146,7 @@ QCoro::Task<void> AppController::settlePanelUrl()
     const QString legacyKey = QStringLiteral("server");
     const std::optional<QString> secure = co_await m_secureStore->read(endpointKey);
     const std::optional<QString> legacy = prefs->getString(legacyKey);
-    panelUrl = secure.value_or(legacy.value_or(QStringLiteral(ORVO_DEFAULT_PANEL_URL)));
+    panelUrl = secure.value_or(legacy.value_or(m_builtInPanelUrl));
     if (legacy) {
         if (!secure)
             co_await m_secureStore->write(endpointKey, *legacy);

@@ -109,6 +109,9 @@ public:
     SecureStore &secureStore() { return *m_secureStore; }
     DeviceChannel &deviceChannel() { return *m_deviceChannel; }
     QTimer &refreshTimer() { return m_refreshTimer; }
+    // The panel used when the profile names none (endpoint rule): the build's default panel. Tests
+    // name their own panel here, or none ("").
+    void setBuiltInPanelUrl(QString url) { m_builtInPanelUrl = std::move(url); }
 
     // --- Change notification ---
     // Calls every listener once, in the order in which they were added, then nothing else.
@@ -197,5 +200,6 @@ private:
 
     std::unique_ptr<DeviceChannel> m_deviceChannel;
     std::unique_ptr<SecureStore> m_secureStore;
+    QString m_builtInPanelUrl;
     QTimer m_refreshTimer;
 };

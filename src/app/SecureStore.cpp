@@ -2,18 +2,17 @@
 
 #include "net/Failure.h"
 
+#include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <QCoroSignal>
-
-#include <qt6keychain/keychain.h>
-
 #include <memory>
+#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -24,8 +23,7 @@ struct LaterDeleter
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-template<typename Job>
-std::unique_ptr<Job, LaterDeleter> makeJob()
+template <typename Job> std::unique_ptr<Job, LaterDeleter> makeJob()
 {
     std::unique_ptr<Job, LaterDeleter> job(new Job(QString::fromLatin1(SecureStore::serviceName)));
     job->setAutoDelete(false);
@@ -35,16 +33,14 @@ std::unique_ptr<Job, LaterDeleter> makeJob()
     return job;
 }
 
-// How long a keychain may take to answer. One that never answers (a secret service waiting for a
-// prompt that no one can see) must not keep the program at its waiting screen for ever.
-constexpr std::chrono::seconds keychainDeadline { 20 };
-
-// The job's error once it has finished; OtherError when it did not finish in time (the job is
-// then left to delete itself whenever it ends).
-template<typename Job>
-QCoro::Task<QKeychain::Error> finished(std::unique_ptr<Job, LaterDeleter> &job)
+// The job's error once it has finished; OtherError when it did not finish within `deadline` (a
+// secret service waiting for a prompt that no one can see must not keep the program at its
+// waiting screen for ever). The job is then left to delete itself whenever it ends.
+template <typename Job>
+QCoro::Task<QKeychain::Error> finished(
+    std::unique_ptr<Job, LaterDeleter> &job, std::chrono::milliseconds deadline)
 {
-    const auto result = co_await qCoro(job.get(), &QKeychain::Job::finished, keychainDeadline);
+    const auto result = co_await qCoro(job.get(), &QKeychain::Job::finished, deadline);
     if (result)
         co_return job->error();
     job->setAutoDelete(true);
@@ -52,19 +48,41 @@ QCoro::Task<QKeychain::Error> finished(std::unique_ptr<Job, LaterDeleter> &job)
     co_return QKeychain::OtherError;
 }
 
-// No keychain service answers here (no session bus, no secret service, none on this platform).
-bool keychainUnavailable(QKeychain::Error error)
+// Whether any keychain service can answer here. On Linux the keychain is a service on the session
+// bus: without a bus, or with no secret service on it (running or startable), there is none, and a
+// first start keeps its secrets in the file. Elsewhere the keychain library says so itself.
+bool keychainServiceExists()
 {
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-        || error == QKeychain::OtherError;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // A bus is only used when the session names one: the bus library would otherwise try to start
+    // a private one of its own.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        && (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QStringList services { QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("org.kde.kwalletd6"), QStringLiteral("org.kde.kwalletd5"),
+        QStringLiteral("org.kde.kwalletd") };
+    const QStringList startable = bus.interface()->activatableServiceNames().value();
+    for (const QString &service : services) {
+        if (startable.contains(service) || bus.interface()->isServiceRegistered(service).value())
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
 }
 
 } // namespace
 
-SecureStore::SecureStore(QString fallbackFile)
-    : m_fallbackFile(fallbackFile.isEmpty() ? defaultFallbackFile() : std::move(fallbackFile))
-{
-}
+SecureStore::SecureStore(Location location, QString fallbackFile)
+    : m_location(location)
+    , m_fallbackFile(fallbackFile.isEmpty() ? defaultFallbackFile() : std::move(fallbackFile))
+{ }
 
 QString SecureStore::defaultFallbackFile()
 {
@@ -72,21 +90,37 @@ QString SecureStore::defaultFallbackFile()
         + QStringLiteral("/Orvo/OrvoPlayer.secrets");
 }
 
+QCoro::Task<SecureStore::KeychainRead> SecureStore::readKeychain(QString key)
+{
+    if (!keychainServiceExists())
+        co_return KeychainRead { KeychainState::Absent, std::nullopt };
+    auto job = makeJob<QKeychain::ReadPasswordJob>();
+    job->setKey(key);
+    job->start();
+    const QKeychain::Error error = co_await finished(job, m_keychainDeadline);
+    switch (error) {
+    case QKeychain::NoError:
+        co_return KeychainRead { KeychainState::Answered, job->textData() };
+    case QKeychain::EntryNotFound:
+        co_return KeychainRead { KeychainState::Answered, std::nullopt };
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        co_return KeychainRead { KeychainState::Absent, std::nullopt };
+    default:
+        co_return KeychainRead { KeychainState::Failed, std::nullopt };
+    }
+}
+
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
 {
-    if (!m_keychainUnavailable) {
-        auto job = makeJob<QKeychain::ReadPasswordJob>();
-        job->setKey(key);
-        job->start();
-        const QKeychain::Error error = co_await finished(job);
-        if (error == QKeychain::NoError)
-            co_return job->textData();
-        if (keychainUnavailable(error))
-            m_keychainUnavailable = true;
-        else if (error != QKeychain::EntryNotFound)
-            throw Failure(QStringLiteral("the keychain refused to read: ") + job->errorString());
+    if (m_location == Location::Keychain) {
+        const KeychainRead answer = co_await readKeychain(key);
+        if (answer.state != KeychainState::Answered)
+            throw Failure(QStringLiteral("the keychain cannot be read"));
+        if (answer.value)
+            co_return answer.value;
     }
-    const QJsonObject values = readFallback();
+    const QJsonObject values = fileValues();
     const auto it = values.constFind(key);
     if (it == values.constEnd())
         co_return std::nullopt;
@@ -95,35 +129,46 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
     co_return it->toString();
 }
 
+QCoro::Task<void> SecureStore::copyToKeychain(QString key, QString value)
+{
+    if (!keychainServiceExists())
+        throw Failure(QStringLiteral("no keychain service exists here"));
+    auto job = makeJob<QKeychain::WritePasswordJob>();
+    job->setKey(key);
+    job->setTextData(value);
+    job->start();
+    const QKeychain::Error error = co_await finished(job, m_keychainDeadline);
+    if (!job)
+        throw Failure(QStringLiteral("the keychain did not answer in time"));
+    if (error != QKeychain::NoError)
+        throw Failure(QStringLiteral("the keychain refused to write: ") + job->errorString());
+}
+
 QCoro::Task<void> SecureStore::write(QString key, QString value)
 {
-    if (!m_keychainUnavailable) {
-        auto job = makeJob<QKeychain::WritePasswordJob>();
-        job->setKey(key);
-        job->setTextData(value);
-        job->start();
-        const QKeychain::Error error = co_await finished(job);
-        if (error == QKeychain::NoError) {
-            // The keychain holds it now: no copy stays behind in the file.
-            if (QFile::exists(m_fallbackFile)) {
-                QJsonObject values = readFallback();
-                if (values.contains(key)) {
-                    values.remove(key);
-                    writeFallback(values);
-                }
+    if (m_location == Location::Keychain) {
+        co_await copyToKeychain(key, value);
+        // The keychain holds it now: no copy stays behind in the file.
+        if (QFile::exists(m_fallbackFile)) {
+            QJsonObject values = fileValues();
+            if (values.contains(key)) {
+                values.remove(key);
+                writeFallback(values);
             }
-            co_return;
         }
-        if (!keychainUnavailable(error))
-            throw Failure(QStringLiteral("the keychain refused to write: ") + job->errorString());
-        m_keychainUnavailable = true;
+        co_return;
     }
-    QJsonObject values = readFallback();
+    QJsonObject values = fileValues();
     values.insert(key, value);
     writeFallback(values);
 }
 
-QJsonObject SecureStore::readFallback() const
+void SecureStore::removeFile() const
+{
+    QFile::remove(m_fallbackFile);
+}
+
+QJsonObject SecureStore::fileValues() const
 {
     QFile file(m_fallbackFile);
     if (!file.exists())

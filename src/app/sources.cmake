@@ -6,6 +6,7 @@ list(APPEND ORVO_CORE_SOURCES
   app/Localization.cpp app/Localization.h
   app/OrderedStringSet.h
   app/PreferenceStore.cpp app/PreferenceStore.h
+  app/SecretsLocation.cpp app/SecretsLocation.h
   app/SecureRandom.cpp app/SecureRandom.h
   app/SecureStore.cpp app/SecureStore.h)
 list(APPEND ORVO_UI_SOURCES

@@ -1,9 +1,11 @@
 #include "app/AppController.h"
+#include "app/SecretsLocation.h"
 #include "app/DeviceIdentity.h"
 #include "app/HistoryList.h"
 
 #include "Completed.h"
 #include "support/FakeDeviceChannel.h"
+#include "support/RecordingHttpServer.h"
 #include "support/TemporaryProfile.h"
 
 #include "BuildSettings.h"
@@ -35,11 +37,20 @@ class TestAppController : public QObject
     TemporaryProfile m_profile;
     FakeDeviceChannel *m_channel = nullptr;
 
+    // A controller with no built-in panel: a test that wants one names its own.
     std::unique_ptr<AppController> makeController()
     {
         auto channel = std::make_unique<FakeDeviceChannel>();
         m_channel = channel.get();
-        return std::make_unique<AppController>(std::move(channel));
+        auto controller = std::make_unique<AppController>(std::move(channel));
+        controller->setBuiltInPanelUrl(QString());
+        return controller;
+    }
+
+    QByteArray fileBytes(const QString &name) const
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
 
     std::unique_ptr<AppController> startedController()
@@ -101,8 +112,12 @@ private Q_SLOTS:
     {
         QString mac;
         QString secret;
+        RecordingHttpServer builtInPanel;
+        builtInPanel.setFallback(RecordingHttpServer::Answer::json(QJsonObject {}));
         {
-            const auto controller = startedController();
+            const auto controller = makeController();
+            controller->setBuiltInPanelUrl(builtInPanel.url().toString());
+            completed(controller->initialize());
             mac = controller->deviceMac;
             secret = controller->deviceSecret;
             QVERIFY(isDeviceMac(mac));
@@ -120,9 +135,12 @@ private Q_SLOTS:
             QVERIFY(controller->resumeOnLaunch);
             QVERIFY(controller->favorites.isEmpty());
             QVERIFY(controller->history.isEmpty());
-            QCOMPARE(controller->panelUrl, QStringLiteral(ORVO_DEFAULT_PANEL_URL));
+            QCOMPARE(controller->panelUrl, builtInPanel.url().toString());
             QCOMPARE(controller->parentalPin, QStringLiteral(ORVO_DEFAULT_PIN));
+            // With no secret service here the secrets live in the file, and the profile says so.
+            QCOMPARE(settings().value(QString::fromLatin1(secretsLocationKey)).toString(), QStringLiteral("file"));
         }
+        QCOMPARE(builtInPanel.requestsTo(QStringLiteral("/api/device/register")).size(), 1);
         const QString stored = storedSecrets().value(QStringLiteral("orvo_identity")).toString();
         QCOMPARE(stored, QStringLiteral("{\"mac\":\"%1\",\"secret\":\"%2\"}").arg(mac, secret));
         QCOMPARE(QFile::permissions(SecureStore::defaultFallbackFile()),
@@ -132,6 +150,56 @@ private Q_SLOTS:
         const auto again = startedController();
         QCOMPARE(again->deviceMac, mac);
         QCOMPARE(again->deviceSecret, secret);
+    }
+
+    // Without a session bus no keychain can be read. Where the profile keeps its secrets decides:
+    // a profile whose secrets are in the keychain ends start-up with nothing created or written.
+    void secretsLocationWithoutABus_data()
+    {
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<bool>("secretsInTheFile");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("first start") << QByteArray() << false << true;
+        QTest::newRow("earlier profile kept in the file") << QByteArray("mode=box\n") << true << true;
+        QTest::newRow("recorded file") << QByteArray("secretsLocation=file\n") << true << true;
+        QTest::newRow("recorded file, nothing stored yet") << QByteArray("secretsLocation=file\n") << false << true;
+        QTest::newRow("recorded keychain") << QByteArray("secretsLocation=keychain\nmode=box\n") << false << false;
+        QTest::newRow("recorded keychain, old copies in the file")
+            << QByteArray("secretsLocation=keychain\n") << true << false;
+        QTest::newRow("recorded elsewhere") << QByteArray("secretsLocation=cloud\n") << false << false;
+        QTest::newRow("record not text") << QByteArray("secretsLocation=bool, true\n") << false << false;
+    }
+
+    void secretsLocationWithoutABus()
+    {
+        QFETCH(QByteArray, preferences);
+        QFETCH(bool, secretsInTheFile);
+        QFETCH(bool, starts);
+        const DeviceIdentity kept { QStringLiteral("02:11:22:33:44:55"), QString(64, QLatin1Char('a')) };
+        if (!preferences.isEmpty())
+            writePreferences(preferences + "promotion=[1]\n");
+        if (secretsInTheFile)
+            writeSecrets({ { QString::fromLatin1(identityKey), kept.toJson() } });
+        const QByteArray preferencesBefore = fileBytes(m_profile.settingsFile());
+        const QByteArray secretsBefore = fileBytes(SecureStore::defaultFallbackFile());
+
+        const auto controller = makeController();
+        const bool started = awaitTask(controller->initialize()).ok();
+        QCOMPARE(started, starts);
+        QCOMPARE(controller->ready, starts);
+        if (!starts) {
+            QVERIFY(controller->deviceMac.isEmpty());
+            QVERIFY(controller->deviceSecret.isEmpty());
+            QCOMPARE(fileBytes(m_profile.settingsFile()), preferencesBefore);
+            QCOMPARE(fileBytes(SecureStore::defaultFallbackFile()), secretsBefore);
+            return;
+        }
+        QCOMPARE(settings().value(QString::fromLatin1(secretsLocationKey)).toString(), QStringLiteral("file"));
+        QVERIFY(controller->secureStore().usesFallbackFile());
+        if (secretsInTheFile)
+            QCOMPARE(controller->deviceMac, kept.mac);
+        QCOMPARE(DeviceIdentity::fromJson(storedSecrets().value(QString::fromLatin1(identityKey)).toString()).mac,
+                 controller->deviceMac);
     }
 
     void hostIdentity_data()
@@ -253,6 +321,39 @@ private Q_SLOTS:
         QCOMPARE(controller->parentalPin, QStringLiteral("4321"));
     }
 
+    // Both bounded keys at both ends and inside: what start-up reads from what was stored.
+    void boundedValuesAreKeptWithinTheirLimitsOnRead_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("read");
+        const QString size = QStringLiteral("subtitleSize");
+        const QString volume = QStringLiteral("playerVolume");
+        QTest::newRow("size far below") << size << 0.0 << 18.0;
+        QTest::newRow("size just below") << size << 17.5 << 18.0;
+        QTest::newRow("size lowest") << size << 18.0 << 18.0;
+        QTest::newRow("size inside") << size << 36.0 << 36.0;
+        QTest::newRow("size highest") << size << 56.0 << 56.0;
+        QTest::newRow("size just above") << size << 56.5 << 56.0;
+        QTest::newRow("size far above") << size << 400.0 << 56.0;
+        QTest::newRow("volume below") << volume << -5.0 << 0.0;
+        QTest::newRow("volume lowest") << volume << 0.0 << 0.0;
+        QTest::newRow("volume inside") << volume << 42.5 << 42.5;
+        QTest::newRow("volume highest") << volume << 100.0 << 100.0;
+        QTest::newRow("volume just above") << volume << 100.5 << 100.0;
+        QTest::newRow("volume far above") << volume << 250.0 << 100.0;
+    }
+
+    void boundedValuesAreKeptWithinTheirLimitsOnRead()
+    {
+        QFETCH(QString, key);
+        QFETCH(double, stored);
+        QFETCH(double, read);
+        writePreferences(key.toUtf8() + "=double, " + QByteArray::number(stored) + '\n');
+        const auto controller = startedController();
+        QCOMPARE(key == QLatin1String("subtitleSize") ? controller->subtitleSize : controller->playerVolume, read);
+    }
+
     void legacyServerMovesIntoTheSecureStore()
     {
         writePreferences("server=https://legacy.example/panel\n");
@@ -364,11 +465,12 @@ private Q_SLOTS:
         completed(controller->updateSettings(change));
         QCOMPARE(changes.size(), 1);
         QCOMPARE(controller->bufferMegabytes, 64);
-        QCOMPARE(settings().allKeys(), QStringList { QStringLiteral("buffer") });
+        const QStringList written { QStringLiteral("buffer"), QString::fromLatin1(secretsLocationKey) };
+        QCOMPARE(settings().allKeys(), written);
 
         completed(controller->updateSettings({}));
         QCOMPARE(changes.size(), 2);
-        QCOMPARE(settings().allKeys(), QStringList { QStringLiteral("buffer") });
+        QCOMPARE(settings().allKeys(), written);
 
         SettingsChange all;
         all.mode = QStringLiteral("box");

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 // The real program, headless, with a fresh profile: it starts, prepares its identity and ends
@@ -16,6 +17,11 @@ class TestPlayerSmoke : public QObject
 private Q_SLOTS:
     void startsAndEndsCleanly()
     {
+        // The profile names an empty panel: the program contacts none, whatever its built-in one.
+        {
+            QSettings settings(QStringLiteral("Orvo"), QStringLiteral("OrvoPlayer"));
+            settings.setValue(QStringLiteral("server"), QString());
+        }
         QProcess player;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

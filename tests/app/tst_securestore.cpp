@@ -1,6 +1,5 @@
-#include "app/SecureStore.h"
-
 #include "Completed.h"
+#include "app/SecureStore.h"
 #include "support/TemporaryProfile.h"
 
 #include <QDir>
@@ -21,18 +20,40 @@ private Q_SLOTS:
 
     void fallsBackToAnOwnerOnlyFileBesideThePreferences()
     {
-        QCOMPARE(SecureStore::defaultFallbackFile(), m_profile.configFolder() + QStringLiteral("/Orvo/OrvoPlayer.secrets"));
+        QCOMPARE(SecureStore::defaultFallbackFile(),
+            m_profile.configFolder() + QStringLiteral("/Orvo/OrvoPlayer.secrets"));
         SecureStore store;
         QCOMPARE(completed(store.read(QStringLiteral("orvo_parental_pin"))), std::nullopt);
         QVERIFY(store.usesFallbackFile());
         completed(store.write(QStringLiteral("orvo_parental_pin"), QStringLiteral("1234")));
-        completed(store.write(QStringLiteral("orvo_connection_endpoint"), QStringLiteral("https://p.example")));
+        completed(
+            store.write(QStringLiteral("orvo_connection_endpoint"), QStringLiteral("https://p.example")));
         QCOMPARE(QFile::permissions(store.fallbackFile()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         SecureStore later;
         QCOMPARE(completed(later.read(QStringLiteral("orvo_parental_pin"))), QStringLiteral("1234"));
-        QCOMPARE(completed(later.read(QStringLiteral("orvo_connection_endpoint"))), QStringLiteral("https://p.example"));
+        QCOMPARE(completed(later.read(QStringLiteral("orvo_connection_endpoint"))),
+            QStringLiteral("https://p.example"));
+    }
+
+    // A store kept on the keychain never turns to the file: without a bus it can neither read nor
+    // write, and the file (here holding an old copy) is neither read nor changed.
+    void keychainStoreWithoutABusTouchesNothing()
+    {
+        QDir().mkpath(m_profile.configFolder() + QStringLiteral("/Orvo"));
+        QFile file(SecureStore::defaultFallbackFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"orvo_parental_pin":"4321"})");
+        file.close();
+        SecureStore store(SecureStore::Location::Keychain);
+        const auto answer = completed(store.readKeychain(QStringLiteral("orvo_parental_pin")));
+        QCOMPARE(answer.state, SecureStore::KeychainState::Absent);
+        QVERIFY(!awaitTask(store.read(QStringLiteral("orvo_parental_pin"))).ok());
+        QVERIFY(!awaitTask(store.write(QStringLiteral("orvo_parental_pin"), QStringLiteral("1111"))).ok());
+        QVERIFY(!store.usesFallbackFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(R"({"orvo_parental_pin":"4321"})"));
     }
 
     void aFileOthersCouldReadIsClosedToThem()

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void waitingIndicatorThenHome()
     {
         AppController controller(std::make_unique<FakeDeviceChannel>());
+        controller.setBuiltInPanelUrl(QString()); // no panel
         QQmlApplicationEngine engine;
         QVERIFY(showRootApp(engine, controller));
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -77,6 +78,7 @@ private Q_SLOTS:
         secrets.close();
 
         AppController controller(std::make_unique<FakeDeviceChannel>());
+        controller.setBuiltInPanelUrl(QString()); // no panel
         QQmlApplicationEngine engine;
         QVERIFY(showRootApp(engine, controller));
         QVERIFY(!completed(completeStartup(engine, controller)));

@@ -3,12 +3,15 @@
 #include "app/AppController.h"
 #include "app/PreferenceStore.h"
 #include "library/HomeScreen.h"
+#include "player/PlayerScreen.h"
+#include "player/ScriptedEngine.h"
 
 #include "support/AwaitTask.h"
 #include "support/RecordingHttpServer.h"
 #include "support/TemporaryProfile.h"
 
 #include <QCryptographicHash>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -375,6 +378,52 @@ private Q_SLOTS:
         QVERIFY(home.visibleItems().isEmpty());
         QCOMPARE(home.contentState(), QStringLiteral("empty"));
         QCOMPARE(home.emptyTitle(), QStringLiteral("Sem resultados"));
+    }
+
+    // The application leaving the foreground in any way locks protected content again, through
+    // the application's own state signal: the adult category empties and a protected channel that
+    // was playing is blocked. Coming back to the foreground changes nothing.
+    void leavingTheForegroundLocks_data()
+    {
+        QTest::addColumn<Qt::ApplicationState>("state");
+        QTest::addColumn<bool>("locks");
+        QTest::newRow("inactive") << Qt::ApplicationInactive << true;
+        QTest::newRow("hidden") << Qt::ApplicationHidden << true;
+        QTest::newRow("suspended") << Qt::ApplicationSuspended << true;
+        QTest::newRow("active") << Qt::ApplicationActive << false;
+    }
+
+    void leavingTheForegroundLocks()
+    {
+        QFETCH(Qt::ApplicationState, state);
+        QFETCH(bool, locks);
+        m_controller->playlists = { m3uEntry(QStringLiteral("a"), m_server->url(QStringLiteral("/a.m3u"))) };
+        m_controller->adultUnlocked = true;
+        HomeScreen home;
+        home.setController(m_controller.get());
+        home.start();
+        QVERIFY(waitLoaded(home));
+        home.chooseCategory(QStringLiteral("Adultos"));
+        const QList<CatalogItem> adult = home.visibleItems();
+        QCOMPARE(titles(adult), QStringList { QStringLiteral("Canal Noite") });
+
+        auto engine = std::make_unique<ScriptedEngine>();
+        ScriptedEngine *playing = engine.get();
+        PlayerScreen::Options options;
+        options.engine = std::move(engine);
+        PlayerScreen player(*m_controller, adult.first(), adult, std::move(options));
+        player.start();
+        QTRY_COMPARE(playing->opened, QStringList { adult.first().url() });
+        playing->play();
+        QVERIFY(!player.isBlocked());
+
+        auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        QVERIFY(application);
+        Q_EMIT application->applicationStateChanged(state);
+        QCOMPARE(m_controller->adultUnlocked, !locks);
+        QCOMPARE(player.isBlocked(), locks);
+        QCOMPARE(player.showsProtectedPage(), locks);
+        QCOMPARE(home.visibleItems().isEmpty(), locks);
     }
 
     void openingAProtectedItemSelectsItsCategory()

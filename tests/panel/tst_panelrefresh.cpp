@@ -167,6 +167,12 @@ private Q_SLOTS:
         QTest::newRow("registration 403") << true << Answer::json(QJsonObject { { QStringLiteral("error"), QStringLiteral("não") } }, 403) << false << previous;
         QTest::newRow("registration not an object") << true << raw("[]") << false << previous;
         QTest::newRow("registration not json") << true << raw("ok") << false << previous;
+        // Only 200 is success: an accepted or created answer carrying a whole configuration is not.
+        const QByteArray pending("{\"playlists\":[{\"id\":\"x\"}],\"error\":\"Pedido em análise\"}");
+        QTest::newRow("201 with error") << false << raw(pending, 201) << false << previous;
+        QTest::newRow("202 with error") << false << raw(pending, 202) << false << previous;
+        QTest::newRow("registration 201 with error") << true << raw(pending, 201) << false << previous;
+        QTest::newRow("registration 202 with error") << true << raw(pending, 202) << false << previous;
     }
     void failedRefreshKeepsThePreviousConfiguration()
     {
@@ -358,7 +364,11 @@ private Q_SLOTS:
         QTest::newRow("not json") << raw("Forbidden", 403) << QStringLiteral("Resposta inválida do painel.");
         QTest::newRow("not utf-8") << raw("\"\xff\"") << QStringLiteral("Resposta inválida do painel.");
         QTest::newRow("two values") << raw("1,2") << QStringLiteral("Resposta inválida do painel.");
+        const QByteArray pending("{\"answered\":\"2024-05-01\",\"error\":\"Pedido em análise\"}");
+        QTest::newRow("201 with error") << raw(pending, 201) << QStringLiteral("Pedido em análise");
+        QTest::newRow("202 with error") << raw(pending, 202) << QStringLiteral("Pedido em análise");
     }
+    // Any panel request, and the payment request built on it, fails the same way.
     void panelRequestFailureTexts()
     {
         QFETCH(Answer, answer);
@@ -368,6 +378,8 @@ private Q_SLOTS:
         QVERIFY(fixture.start());
         const auto outcome = awaitTask(fixture.controller->panelRequest(fixture.devicePathOf(QStringLiteral("/x"))));
         QCOMPARE(outcome.failure, failure);
+        const auto payment = awaitTask(fixture.controller->requestPaymentDetails(QJsonValue(QStringLiteral("p1"))));
+        QCOMPARE(payment.failure, failure);
     }
 
     void panelRequestAnswersAnyJsonValue()

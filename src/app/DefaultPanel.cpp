@@ -1,0 +1,6 @@
+#include "app/DefaultPanel.h"
+
+QString defaultPanelUrl()
+{
+    return QStringLiteral(ORVO_DEFAULT_PANEL_URL);
+}
