@@ -1,5 +1,7 @@
 // orvo-cli reading a guide file as a download would be read: a title nested a million elements
 // deep, plain and gzip, is printed whole.
+#include "support/GzipData.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,25 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <zlib.h>
 
 namespace {
-
-QByteArray gzipOf(const QByteArray &plain)
-{
-    z_stream stream {};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(out.size() - qsizetype(stream.avail_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 QByteArray deepGuide()
 {

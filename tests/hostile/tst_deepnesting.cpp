@@ -6,9 +6,9 @@
 #include "catalog/CatalogService.h"
 #include "catalog/XtreamCatalog.h"
 #include "support/AwaitTask.h"
+#include "support/GzipData.h"
 
 #include <QTest>
-#include <zlib.h>
 
 using namespace std::chrono_literals;
 
@@ -29,22 +29,6 @@ QByteArray nestedObjects()
     return QByteArray("{\"a\":").repeated(depth) + "1" + QByteArray(depth, '}');
 }
 
-QByteArray gzipOf(const QByteArray &plain)
-{
-    z_stream stream {};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(out.size() - qsizetype(stream.avail_out));
-    deflateEnd(&stream);
-    return out;
-}
-
 QByteArray stamp(const QDateTime &instant)
 {
     return instant.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
@@ -63,6 +47,13 @@ QByteArray guideWithTitle(const QByteArray &inner)
 QByteArray deepTitle()
 {
     return "Sinal " + QByteArray("<b>").repeated(depth) + "fundo" + QByteArray("</b>").repeated(depth);
+}
+
+// One item of an Xtream answer element.
+CatalogItem itemOf(const QByteArray &element, ItemKind kind, const PlaylistEntry &account)
+{
+    return buildXtreamItems(scanStreamList('[' + element + ']', kind), CategoryTable(), kind, account)
+        .first();
 }
 
 // What each reader is asked for.
@@ -149,31 +140,21 @@ private Q_SLOTS:
             break;
         }
         case Reader::LiveCatalogue:
-        case Reader::SeriesCatalogue: {
-            const auto outcome = awaitTask(
-                service.loadCatalog(account, reader == Reader::LiveCatalogue ? u"live"_qs : u"series"_qs),
+        case Reader::SeriesCatalogue:
+        case Reader::Episodes: {
+            const auto outcome = awaitTask(reader == Reader::Episodes
+                    ? service.loadEpisodes(itemOf("{\"series_id\": 7}", ItemKind::Series, account))
+                    : service.loadCatalog(
+                        account, reader == Reader::LiveCatalogue ? u"live"_qs : u"series"_qs),
                 60s);
             failed = outcome.failure;
             for (const CatalogItem &item : outcome.value.value_or(QList<CatalogItem>()))
                 titles.append(item.title());
             break;
         }
-        case Reader::Episodes: {
-            const CatalogItem series = buildXtreamItems(
-                scanStreamList("[{\"series_id\": 7, \"name\": \"Série\"}]", ItemKind::Series),
-                CategoryTable(), ItemKind::Series, account)
-                                           .first();
-            const auto outcome = awaitTask(service.loadEpisodes(series), 60s);
-            failed = outcome.failure;
-            for (const CatalogItem &item : outcome.value.value_or(QList<CatalogItem>()))
-                titles.append(item.title());
-            break;
-        }
         case Reader::ShortGuide: {
-            const CatalogItem channel = buildXtreamItems(
-                scanStreamList("[{\"stream_id\": 3, \"name\": \"Canal\"}]", ItemKind::Live), CategoryTable(),
-                ItemKind::Live, account)
-                                            .first();
+            const CatalogItem channel
+                = itemOf("{\"stream_id\": 3, \"name\": \"Canal\"}", ItemKind::Live, account);
             const auto outcome = awaitTask(service.nowNextLines(channel), 60s);
             failed = outcome.failure;
             titles = outcome.value.value_or(QStringList());
