@@ -79,7 +79,7 @@ CatalogService::~CatalogService() = default;
 
 void CatalogService::close()
 {
-    m_transport->abortAll();
+    m_transport->close();
 }
 
 void CatalogService::report(const QString &code, const QString &origin, int attempt) const
@@ -153,7 +153,8 @@ QCoro::Task<Result> CatalogService::xtreamAttempts(PlaylistEntry &entry, QString
         } catch (const Failure &error) {
             failure = error.text();
         }
-        if (!self)
+        // A closed service tries no further host: its screen has gone or moved on.
+        if (!self || m_transport->isClosed())
             throw aborted();
         if (result) {
             entry.insert(QLatin1String("host"), host);

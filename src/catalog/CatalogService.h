@@ -60,6 +60,7 @@ public:
     // What is on a live channel, one line per programme (guide/NowNext.h).
     QCoro::Task<QStringList> nowNextLines(CatalogItem item);
 
+    // Aborts every request in flight and refuses every later one.
     void close();
     HttpTransport *transport() const { return m_transport; }
     // The time limit of one download, 30 seconds; shorter only where a diagnosis needs it.

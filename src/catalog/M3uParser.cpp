@@ -594,7 +594,10 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
         const char *text = batch->text.constData();
         const TextMarks marks(text + bounds[part], text + bounds[part + 1]);
         markLeads[part] = marks.markLead;
-        target(part).text = batch->text;
+        // The first stretch reads into the result, which holds the text already: assigning it there
+        // would write the text's handle while the helpers copy it.
+        if (part != 0)
+            target(part).text = batch->text;
         QUrl partBase = base; // each thread resolves against its own copy
         partBase.detach();
         M3uReader reader(target(part), partBase);

@@ -42,6 +42,9 @@ QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntr
     }
     if (response.status != 200 || response.body.size() > limits.maxBodyBytes)
         unavailable();
+    // A request abandoned while its answer was on its way is not read.
+    if (transport.isClosed())
+        throw Failure(QStringLiteral("network error: request aborted"));
 
     // The body moves to the thread pool without a copy: the document is parsed in place.
     auto body = std::make_shared<QByteArray>(std::move(response.body));

@@ -16,10 +16,19 @@ struct LoadedGuide
 
 } // namespace
 
+namespace {
+
+std::shared_ptr<CatalogService> newService()
+{
+    // Deleted on the event loop: the last load to end may release it from inside a reply's signal.
+    return std::shared_ptr<CatalogService>(new CatalogService, [](CatalogService *service) { service->deleteLater(); });
+}
+
+} // namespace
+
 GuideScreen::GuideScreen(QObject *parent)
     : QObject(parent)
-    // Deleted on the event loop: the last load to end may release it from inside a reply's signal.
-    , m_service(new CatalogService, [](CatalogService *service) { service->deleteLater(); })
+    , m_service(newService())
 {
 }
 
@@ -51,18 +60,24 @@ QCoro::Task<void> GuideScreen::load()
 {
     m_started = true;
     const QPointer<GuideScreen> self(this);
+    // A newer load abandons the one before it: its download is aborted and its result dropped.
+    m_service->close();
+    m_service = newService();
     const std::shared_ptr<CatalogService> service = m_service;
+    const auto current = [&] { return self && service == m_service; };
     setErrorText({});
     setLoading(true);
 
     try {
         GuideProgrammeList programmes = co_await service->loadGuide(m_playlist);
+        if (!current())
+            co_return;
         // The search text of 40,000 programmes is built beside the event loop.
         auto indexing = runOffLoop([programmes = std::move(programmes)] {
             return LoadedGuide { programmes, GuideSearchIndex(programmes) };
         });
         LoadedGuide loaded = co_await std::move(indexing);
-        if (!self)
+        if (!current())
             co_return;
         m_programmeList = std::move(loaded.programmes);
         m_index = std::move(loaded.index);
@@ -71,11 +86,11 @@ QCoro::Task<void> GuideScreen::load()
     } catch (const std::exception &) {
         // Every failure (no guide address, an unavailable guide, a time-out, a malformed document)
         // reads the same to the viewer.
-        if (!self)
+        if (!current())
             co_return;
         setErrorText(QString::fromUtf8(unavailableText));
     }
-    if (self)
+    if (current())
         setLoading(false);
 }
 

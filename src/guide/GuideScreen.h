@@ -60,7 +60,8 @@ public:
     // The source of the current time for the on-the-air marks (UTC); the system clock by default.
     void setClock(GuideProgrammeModel::Clock clock) { m_model.setClock(std::move(clock)); }
 
-    // Starts a load ("Atualizar EPG"). A load already running is left to finish with its own result.
+    // Starts a load ("Atualizar EPG"). A load already running is abandoned: its download is aborted
+    // and its result never shown.
     Q_INVOKABLE void reload();
     // The load itself, for callers that wait for it.
     QCoro::Task<void> load();

@@ -22,29 +22,41 @@ constexpr qint64 windowMilliseconds = 86400 * 1000LL;
 constexpr std::string_view defaultTitle = "Programa";
 
 // The document is parsed in place; text of an element that is its first child is kept in the
-// element itself, which saves one node per title and description.
-constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_ws_pcdata_single;
+// element itself, which saves one node per title and description. Character data that is only
+// white space is kept too: in "A <b>x</b> <i>y</i>" the blank between the two elements is text.
+// The parser is lenient on purpose: a stray "&" stays as written and text after the root element
+// is ignored, so viewers get their guide where a strict reader would show none.
+constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_ws_pcdata;
 
 std::string_view viewOf(const char *text)
 {
     return text ? std::string_view(text) : std::string_view();
 }
 
-void appendTextContent(pugi::xml_node node, std::string &out)
+// Appends the text and CDATA inside `root` at any depth, in document order. The walk keeps no
+// stack of its own: a guide may nest elements a million deep.
+void appendTextContent(pugi::xml_node root, std::string &out)
 {
-    out.append(node.value());
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        switch (child.type()) {
+    pugi::xml_node node = root;
+    for (;;) {
+        switch (node.type()) {
+        case pugi::node_element: // its first piece of text is embedded in it
         case pugi::node_pcdata:
         case pugi::node_cdata:
-            out.append(child.value());
-            break;
-        case pugi::node_element:
-            appendTextContent(child, out);
+            out.append(node.value());
             break;
         default:
             break;
         }
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling())
+            node = node.parent();
+        if (node == root)
+            return;
+        node = node.next_sibling();
     }
 }
 

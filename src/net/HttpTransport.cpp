@@ -165,6 +165,12 @@ void HttpTransport::abortAll()
     }
 }
 
+void HttpTransport::close()
+{
+    m_closed = true;
+    abortAll();
+}
+
 QNetworkReply *HttpTransport::start(const HttpRequest &request, const QUrl &url, const QByteArray &method,
                                     const QByteArray &body)
 {
@@ -195,6 +201,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
         throw Failure(QStringLiteral("unsupported address scheme"));
     if (request.url.host().isEmpty())
         throw Failure(QStringLiteral("host lookup failed: "));
+    if (m_closed)
+        throw Failure(failureText(QNetworkReply::OperationCanceledError, StopReason::None, request.url));
 
     StopReason reason = StopReason::None;
     QNetworkReply *reply = nullptr;

@@ -55,7 +55,8 @@ struct HttpResponse
 //   "body too large"                 more than maxBodyBytes arrived (the download stops at once)
 //   "unsupported address scheme"     anything but http and https (file:, data:, qrc: never read)
 //   "too many redirects" / "redirect refused"
-//   "network error: request aborted"   abortAll() (or the transport's destruction) stopped it
+//   "network error: request aborted"   abortAll(), close() or the transport's destruction stopped
+//                                      it, or it was sent after close()
 // TLS certificates are always verified. Bodies arrive as the server sent them: the transport asks
 // for "Accept-Encoding: identity" unless the request names an encoding itself, so the size limit
 // always counts the bytes the caller receives.
@@ -70,12 +71,17 @@ public:
 
     // Aborts every request in flight: each pending `send` then fails. The transport stays usable.
     void abortAll();
+    // Aborts every request in flight and refuses every later one: work that was abandoned
+    // between two requests starts no new download.
+    void close();
+    bool isClosed() const { return m_closed; }
 
 private:
     QNetworkReply *start(const HttpRequest &request, const QUrl &url, const QByteArray &method,
                          const QByteArray &body);
 
     QNetworkAccessManager *m_manager;
+    bool m_closed = false;
 };
 
 // Strict UTF-8: the text, or nullopt when the bytes are not valid UTF-8. A leading BOM is dropped.

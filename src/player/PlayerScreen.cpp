@@ -160,6 +160,10 @@ QCoro::Task<void> PlayerScreen::loadGuideLines(CatalogItem item)
     if (m_closed || item.kind() != QLatin1String("live"))
         co_return;
     QPointer<PlayerScreen> self(this);
+    // A newer request abandons the one before it: its downloads are aborted, it starts no other,
+    // and its result is dropped. Flicking through channels runs one guide load, not one each.
+    m_guideService->close();
+    m_guideService = std::make_shared<CatalogService>();
     const std::shared_ptr<CatalogService> service = m_guideService;
     m_guideLoading = true;
     Q_EMIT changed();
@@ -169,7 +173,7 @@ QCoro::Task<void> PlayerScreen::loadGuideLines(CatalogItem item)
     } catch (...) {
         // The earlier lines stay.
     }
-    if (!self || m_closed || m_item.id() != item.id())
+    if (!self || m_closed || service != m_guideService || m_item.id() != item.id())
         co_return;
     if (lines)
         m_guideLines = *lines;

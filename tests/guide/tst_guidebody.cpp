@@ -1,6 +1,7 @@
 #include "guide/GuideBody.h"
 #include "guide/GzipInflate.h"
 #include "net/Failure.h"
+#include "support/GzipData.h"
 
 #include <QTest>
 
@@ -9,22 +10,6 @@
 namespace {
 
 const QDateTime noon = QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC);
-
-QByteArray gzipOf(const QByteArray &plain)
-{
-    z_stream stream {};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        qFatal("deflateInit2");
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(out.size() - qsizetype(stream.avail_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 // gzip data of `mebibytes` MiB of zeros, in about a thousandth of that: one fully flushed
 // deflate block of 1 MiB of zeros, repeated.

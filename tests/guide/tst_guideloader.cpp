@@ -4,13 +4,12 @@
 #include "net/HttpTransport.h"
 
 #include "support/AwaitTask.h"
+#include "support/GzipData.h"
 #include "support/RecordingHttpServer.h"
 #include "support/ScriptedHttpServer.h"
 
 #include <QJsonArray>
 #include <QTest>
-
-#include <zlib.h>
 
 using namespace std::chrono_literals;
 using Answer = RecordingHttpServer::Answer;
@@ -29,21 +28,6 @@ QByteArray currentGuide(const QByteArray &title = "Agora")
     return "<?xml version=\"1.0\"?><tv><channel id=\"c\"><display-name>Canal</display-name></channel>"
            "<programme start=\"" + stamp(now.addSecs(-600)) + "\" stop=\"" + stamp(now.addSecs(1800))
         + "\" channel=\"c\"><title>" + title + "</title></programme></tv>";
-}
-
-QByteArray gzipOf(const QByteArray &plain)
-{
-    z_stream stream {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(out.size() - qsizetype(stream.avail_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 } // namespace

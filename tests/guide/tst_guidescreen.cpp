@@ -3,6 +3,7 @@
 
 #include "support/AwaitTask.h"
 #include "support/RecordingHttpServer.h"
+#include "support/ScriptedHttpServer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -309,6 +310,32 @@ private Q_SLOTS:
         screen.closeProgramme();
         QVERIFY(!screen.isProgrammeOpen());
         QCOMPARE(changes.size(), 2);
+    }
+
+    void aNewerLoadAbandonsTheOlder()
+    {
+        ScriptedHttpServer server;
+        // The first answer takes about a second to arrive; the second comes at once.
+        const QByteArray older = xmltv({ { "Canal Um", "Antigo", 0, 60 } });
+        server.route("/epg.xml", ScriptedHttpServer::trickle(older, int(older.size() / 10) + 1, 100ms));
+        GuideScreen screen;
+        PlaylistEntry entry = entryWithGuide();
+        entry.insert(QStringLiteral("epgUrl"), server.url(QStringLiteral("/epg.xml")).toString());
+        screen.setPlaylist(entry);
+        screen.reload();
+        QTRY_COMPARE(server.requestCount(), 1);
+
+        server.route("/epg.xml", ScriptedHttpServer::answer(200, xmltv({ { "Canal Um", "Novo", 0, 60 } })));
+        screen.reload(); // "Atualizar EPG"
+        QTRY_COMPARE(server.abandonedAnswers(), 1); // the older download was aborted
+        QTRY_VERIFY(!screen.isLoading());
+        QCOMPARE(headings(*screen.programmes()), QStringList { QStringLiteral("Canal Um · Novo") });
+
+        // Well after the older answer would have ended, nothing of it has landed.
+        QTest::qWait(1500);
+        QCOMPARE(headings(*screen.programmes()), QStringList { QStringLiteral("Canal Um · Novo") });
+        QVERIFY(!screen.isLoading());
+        QCOMPARE(server.requestCount(), 2);
     }
 
     void closingWhileLoadingTouchesNothing()

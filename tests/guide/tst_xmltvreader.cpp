@@ -119,6 +119,8 @@ private Q_SLOTS:
         QTest::newRow("names compared exactly") << u"<Channel id=\"a\"><display-name>Alfa</display-name></Channel>"_qs << u"a"_qs << u"a"_qs << u"a"_qs;
         QTest::newRow("display name with markup and CDATA")
             << u"<channel id=\"a\"><display-name>Canal <b>Um</b><![CDATA[ <HD>]]></display-name></channel>"_qs << u"a"_qs << u"Canal Um <HD>"_qs << u"a"_qs;
+        QTest::newRow("display name with blanks between elements")
+            << u"<channel id=\"a\"><display-name><b>Canal</b> <i>Um</i></display-name></channel>"_qs << u"a"_qs << u"Canal Um"_qs << u"a"_qs;
     }
     void channelNamesAndTheirFallbacks()
     {
@@ -161,6 +163,12 @@ private Q_SLOTS:
         QTest::newRow("upper-case name is another element") << u"<Title>X</Title>"_qs << u"Programa"_qs << QString();
         QTest::newRow("comments are not text") << u"<title>A<!-- nota -->B</title>"_qs << u"AB"_qs << QString();
         QTest::newRow("non-Latin text") << u"<title>Новости 新闻 😀</title>"_qs << u"Новости 新闻 😀"_qs << QString();
+        QTest::newRow("blank pieces between elements") << u"<title>A <b>x</b> <i>y</i></title>"_qs << u"A x y"_qs << QString();
+        QTest::newRow("line break between elements") << u"<title><b>x</b>\n<i>y</i></title>"_qs << u"x\ny"_qs << QString();
+        QTest::newRow("blank piece between a comment and an instruction")
+            << u"<title>T</title><desc>Linha 2 <!-- nota --> <?pi x?>fim</desc>"_qs << u"T"_qs << u"Linha 2  fim"_qs;
+        QTest::newRow("blank CDATA between elements") << u"<title><b>x</b><![CDATA[ ]]><i>y</i></title>"_qs << u"x y"_qs << QString();
+        QTest::newRow("blank text inside a nested element") << u"<title>A<b> </b>B</title>"_qs << u"A B"_qs << QString();
     }
     void titlesAndDescriptions()
     {
@@ -172,6 +180,55 @@ private Q_SLOTS:
         QCOMPARE(programmes.size(), 1);
         QCOMPARE(programmes.first().title(), title);
         QCOMPARE(programmes.first().description(), description);
+    }
+
+    void deepNestingIsReadWithoutRecursion_data()
+    {
+        // A million nested elements: a guide of a few megabytes, a few kilobytes as gzip.
+        constexpr int depth = 1000000;
+        const QString open = u"<b>"_qs.repeated(depth);
+        const QString close = u"</b>"_qs.repeated(depth);
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("channelName");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("title") << programme(u"c"_qs, u"20250601120000"_qs, u"20250601130000"_qs,
+                                            u"<title>A "_qs + open + u"fundo"_qs + close + u" B</title>"_qs)
+                               << u"c"_qs << u"A fundo B"_qs;
+        QTest::newRow("display name")
+            << u"<channel id=\"c\"><display-name>"_qs + open + u"Canal"_qs + close + u"</display-name></channel>"_qs
+                + programme(u"c"_qs, u"20250601120000"_qs, u"20250601130000"_qs, titled(u"P"_qs))
+            << u"Canal"_qs << u"P"_qs;
+        QTest::newRow("programme at the bottom")
+            << open + programme(u"c"_qs, u"20250601120000"_qs, u"20250601130000"_qs, titled(u"P"_qs)) + close
+            << u"c"_qs << u"P"_qs;
+    }
+    void deepNestingIsReadWithoutRecursion()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, channelName);
+        QFETCH(QString, title);
+        const GuideProgrammeList programmes = parseXmltv(document(body), noon);
+        QCOMPARE(programmes.size(), 1);
+        QCOMPARE(programmes.first().channelName(), channelName);
+        QCOMPARE(programmes.first().title(), title);
+    }
+
+    void lenientReading_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("title");
+        const QString show = programme(u"c"_qs, u"20250601120000"_qs, u"20250601130000"_qs, titled(u"Tom & Jerry"_qs));
+        QTest::newRow("stray ampersand stays as written") << document(show) << u"Tom & Jerry"_qs;
+        QTest::newRow("text after the root element") << document(show) + u"fim\n"_qs << u"Tom & Jerry"_qs;
+    }
+    void lenientReading()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QString, title);
+        const GuideProgrammeList programmes = parseXmltv(xml, noon);
+        QCOMPARE(programmes.size(), 1);
+        QCOMPARE(programmes.first().title(), title);
     }
 
     void sortsByChannelNameThenStart()

@@ -160,6 +160,11 @@ private Q_SLOTS:
         QTest::newRow("playlist not an object") << false << config("{\"playlists\":[{\"id\":\"x\"},\"y\"]}") << true << previous;
         QTest::newRow("message not an object") << false << config("{\"playlists\":[{\"id\":\"x\"}],\"messages\":[1]}") << true << x;
         QTest::newRow("messages not a list") << false << config("{\"playlists\":[{\"id\":\"x\"}],\"messages\":\"m\"}") << true << x;
+        QTest::newRow("nested a million deep") << false << raw(QByteArray(1000000, '[') + QByteArray(1000000, ']')) << false << previous;
+        QTest::newRow("a member nested a million deep")
+            << false << raw("{\"playlists\":[{\"id\":\"x\"}],\"extra\":" + QByteArray("{\"a\":").repeated(1000000) + "1"
+                            + QByteArray(1000000, '}') + "}")
+            << false << previous;
         QTest::newRow("403 with error") << false << Answer::json(QJsonObject { { QStringLiteral("error"), QStringLiteral("Dispositivo bloqueado") } }, 403) << false << previous;
         QTest::newRow("403 without error") << false << Answer::json(QJsonObject {}, 403) << false << previous;
         QTest::newRow("500 html") << false << Answer::text("<h1>oops</h1>", 500) << false << previous;

@@ -8,6 +8,7 @@
 #include "player/PlayerScreen.h"
 #include "player/TimeText.h"
 
+#include "support/ScriptedHttpServer.h"
 #include "support/TemporaryProfile.h"
 
 #include <QSignalSpy>
@@ -364,6 +365,65 @@ private Q_SLOTS:
         unlocked->pinDialog()->submit();
         QTRY_COMPARE(m_engine->opened, QStringList { adult.url() });
         QVERIFY(m_controller->adultUnlocked);
+    }
+
+    // Flicking through channels runs one guide load: a newer request aborts the older one's
+    // download, and the older result never lands, not even on the channel it was asked for.
+    void aNewerGuideRequestAbandonsTheOlder()
+    {
+        ScriptedHttpServer server;
+        const PlaylistEntry playlist { { QStringLiteral("id"), QStringLiteral("p1") },
+                                       { QStringLiteral("type"), QStringLiteral("m3u") },
+                                       { QStringLiteral("url"), server.url(QStringLiteral("/list.m3u")).toString() },
+                                       { QStringLiteral("epgUrl"), server.url(QStringLiteral("/epg.xml")).toString() } };
+        QList<CatalogItem> list;
+        for (const QString &id : { QStringLiteral("a"), QStringLiteral("b") }) {
+            CatalogItem::Fields fields;
+            fields.id = id;
+            fields.title = QStringLiteral("Canal ") + id;
+            fields.url = QStringLiteral("http://127.0.0.1:9/") + id;
+            fields.kind = QStringLiteral("live");
+            fields.playlist = playlist;
+            fields.epgChannelId = id;
+            list.append(CatalogItem(fields));
+        }
+        const auto guide = [](const QByteArray &title) -> QByteArray {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const QByteArray start = now.addSecs(-600).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+            const QByteArray stop = now.addSecs(3000).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+            QByteArray programmes;
+            for (const char *channel : { "a", "b" })
+                programmes += "<programme start=\"" + start + "\" stop=\"" + stop + "\" channel=\"" + channel + "\"><title>"
+                    + title + "</title></programme>";
+            return "<tv>" + programmes + "</tv>";
+        };
+        const auto titles = [](const QStringList &lines) {
+            QStringList found;
+            for (const QString &line : lines)
+                found.append(line.section(QStringLiteral(" · "), 1));
+            return found;
+        };
+
+        // The first answer takes about a second to arrive, the second never comes, the third at once.
+        const QByteArray slow = guide("Velho");
+        server.route("/epg.xml", ScriptedHttpServer::trickle(slow, int(slow.size() / 10) + 1, std::chrono::milliseconds(100)));
+        auto screen = open(list.at(0), list);
+        QTRY_COMPARE(server.requestCount(), 1);
+        server.route("/epg.xml", ScriptedHttpServer::silence());
+        QVERIFY(screen->handleKey(Qt::Key_PageDown));
+        QTRY_COMPARE(server.requestCount(), 2);
+        server.route("/epg.xml", ScriptedHttpServer::answer(200, guide("Novo")));
+        QVERIFY(screen->handleKey(Qt::Key_PageUp));
+        QTRY_COMPARE(server.requestCount(), 3);
+
+        QTRY_COMPARE(server.abandonedAnswers(), 2);
+        QTRY_VERIFY(!screen->guideLoading());
+        QCOMPARE(titles(screen->guideLines()), QStringList { QStringLiteral("Novo") });
+        // Well after the first answer would have ended, nothing of it has landed.
+        QTest::qWait(1500);
+        QCOMPARE(titles(screen->guideLines()), QStringList { QStringLiteral("Novo") });
+        QVERIFY(!screen->guideLoading());
+        QCOMPARE(server.requestCount(), 3);
     }
 
     void liveItemWithoutGuideShowsNoLines()

@@ -184,6 +184,12 @@ void ScriptedHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (socket->property("orvoAnswered").toBool() && !socket->property("orvoAnswerEnded").toBool()) {
+                ++m_abandonedAnswers;
+                Q_EMIT answerAbandoned();
+            }
+        });
         // Counts what reaches the network: for TLS the encrypted bytes, since a TLS socket takes
         // plaintext (and reports it written) even after the peer has gone.
         const auto count = [this](qint64 bytes) { m_bytesWritten += bytes; };
@@ -289,6 +295,7 @@ void ScriptedHttpServer::stream(QTcpSocket *socket, qint64 bytes)
         }
         if (*remaining == 0) {
             *remaining = -1;
+            socket->setProperty("orvoAnswerEnded", true);
             socket->disconnectFromHost(); // once the queue is out
         }
     };
@@ -300,6 +307,7 @@ void ScriptedHttpServer::stream(QTcpSocket *socket, qint64 bytes)
 
 void ScriptedHttpServer::close(QTcpSocket *socket, std::chrono::milliseconds delay)
 {
+    socket->setProperty("orvoAnswerEnded", true);
     if (delay.count() <= 0)
         socket->disconnectFromHost();
     else

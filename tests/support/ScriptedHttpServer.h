@@ -83,6 +83,9 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Bytes handed to the network by every connection so far, heads included.
     qint64 bytesWritten() const { return m_bytesWritten; }
+    // Answers whose client hung up before the server had sent them whole (or, for a silent
+    // script, at all).
+    int abandonedAnswers() const { return m_abandonedAnswers; }
 
     // A server that goes away: connections to its port are refused until it listens again, on the
     // same port. Connections already open are not touched.
@@ -91,6 +94,7 @@ public:
 
 Q_SIGNALS:
     void requestReceived(const ScriptedHttpServer::Request &request);
+    void answerAbandoned();
 
 private:
     void accept();
@@ -106,5 +110,6 @@ private:
     quint16 m_port = 0;
     QList<Request> m_requests;
     qint64 m_bytesWritten = 0;
+    int m_abandonedAnswers = 0;
 };
 Q_DECLARE_METATYPE(ScriptedHttpServer::Script)
