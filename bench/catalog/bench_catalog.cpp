@@ -1,5 +1,7 @@
 // Catalogue loading on generated data (bench/catalog/generate.py): a 40 MiB M3U playlist of
-// 160,000 entries, an Xtream live stream list of 100,000 objects, and the search over its titles.
+// 159,501 entries shaped as large providers send them (and the simple shape of 160,000 entries for
+// comparison with earlier figures), an Xtream live stream list of 100,000 objects, and the search
+// over its titles.
 #include "catalog/M3uParser.h"
 #include "catalog/TextDecoding.h"
 #include "catalog/TitleSearch.h"
@@ -8,9 +10,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringTokenizer>
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <malloc.h>
 
 namespace {
@@ -44,6 +48,12 @@ const QByteArray &streamsText()
 const QByteArray &categoriesText()
 {
     static const QByteArray text = readData("categories.json");
+    return text;
+}
+
+const QByteArray &simplePlaylistText()
+{
+    static const QByteArray text = readData("simple/playlist.m3u");
     return text;
 }
 
@@ -110,6 +120,46 @@ void M3uParseOneThread(benchmark::State &state)
     for (auto _ : state) {
         const QList<CatalogItem> items = itemsOfBatch(parseM3uBatchInPieces(decoded, playlistBase, std::nullopt, 1));
         benchmark::DoNotOptimize(items.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
+}
+
+// The earlier, simple shape: one attribute order, LF lines, 400 groups.
+void M3uParseSimpleShape(benchmark::State &state)
+{
+    const QByteArray decoded = bodyAsUtf8(simplePlaylistText());
+    for (auto _ : state) {
+        const QList<CatalogItem> items = parseM3uUtf8(decoded, playlistBase);
+        benchmark::DoNotOptimize(items.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * simplePlaylistText().size());
+}
+
+// The floors of the parse in this process, on the same text: the text decoded and split into
+// lines by Qt, and the lines found with memchr.
+void M3uFloorQtSplit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QString text = QString::fromUtf8(playlistText());
+        qsizetype lines = 0;
+        for (QStringView line : QStringTokenizer(text, u'\n', Qt::SkipEmptyParts))
+            lines += line.isEmpty() ? 0 : 1;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
+}
+
+void M3uFloorMemchr(benchmark::State &state)
+{
+    const char *begin = playlistText().constData();
+    const char *end = begin + playlistText().size();
+    for (auto _ : state) {
+        size_t lines = 0;
+        for (const char *at = begin; at < end; ++lines) {
+            const void *newline = std::memchr(at, '\n', size_t(end - at));
+            at = newline ? static_cast<const char *>(newline) + 1 : end;
+        }
+        benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
 }
@@ -199,6 +249,9 @@ void TitleSearchKeystroke(benchmark::State &state)
 BENCHMARK(M3uFirstLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(M3uParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
 BENCHMARK(M3uParseOneThread)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(M3uParseSimpleShape)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(M3uFloorQtSplit)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(M3uFloorMemchr)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(M3uDecodeAndParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(M3uMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(XtreamLiveItems)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
