@@ -11,9 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringTokenizer>
-
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <malloc.h>
 
@@ -62,10 +60,10 @@ const QUrl playlistBase(QStringLiteral("http://lists.example.com/get.php?type=m3
 PlaylistEntry account()
 {
     return PlaylistEntry { { QStringLiteral("id"), QStringLiteral("p1") },
-                           { QStringLiteral("type"), QStringLiteral("xtream") },
-                           { QStringLiteral("host"), QStringLiteral("http://line.provider.example.com:8080") },
-                           { QStringLiteral("username"), QStringLiteral("user") },
-                           { QStringLiteral("password"), QStringLiteral("pass") } };
+        { QStringLiteral("type"), QStringLiteral("xtream") },
+        { QStringLiteral("host"), QStringLiteral("http://line.provider.example.com:8080") },
+        { QStringLiteral("username"), QStringLiteral("user") },
+        { QStringLiteral("password"), QStringLiteral("pass") } };
 }
 
 // The body as fetchText hands it over (checked UTF-8, else read as Latin-1) and parsed.
@@ -83,9 +81,11 @@ QList<CatalogItem> parsePlaylist()
 
 QList<CatalogItem> buildLiveItems()
 {
-    const CategoryTable categories = CategoryTable::fromAnswer(QJsonDocument::fromJson(categoriesText()).array());
+    const CategoryTable categories
+        = CategoryTable::fromAnswer(QJsonDocument::fromJson(categoriesText()).array());
     // The body as it arrives: the reader checks its encoding as it goes.
-    return buildXtreamItems(scanStreamList(streamsText(), ItemKind::Live), categories, ItemKind::Live, account());
+    return buildXtreamItems(
+        scanStreamList(streamsText(), ItemKind::Live), categories, ItemKind::Live, account());
 }
 
 size_t heapInUse()
@@ -118,7 +118,8 @@ void M3uParseOneThread(benchmark::State &state)
 {
     const QByteArray decoded = bodyAsUtf8(playlistText());
     for (auto _ : state) {
-        const QList<CatalogItem> items = itemsOfBatch(parseM3uBatchInPieces(decoded, playlistBase, std::nullopt, 1));
+        const QList<CatalogItem> items
+            = itemsOfBatch(parseM3uBatchInPieces(decoded, playlistBase, std::nullopt, 1));
         benchmark::DoNotOptimize(items.size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
@@ -187,8 +188,7 @@ void XtreamLiveItems(benchmark::State &state)
 }
 
 // Heap held by the items beyond the shared text: rows, side buffer, tables and the item list.
-template<typename Build>
-void heldBytes(benchmark::State &state, const QByteArray &text, Build build)
+template <typename Build> void heldBytes(benchmark::State &state, const QByteArray &text, Build build)
 {
     for (auto _ : state) {
         malloc_trim(0);
@@ -198,7 +198,8 @@ void heldBytes(benchmark::State &state, const QByteArray &text, Build build)
         const size_t after = heapInUse();
         const double shared = double(text.size());
         // The stream list is copied once to pad it for the JSON reader; that copy is the shared text.
-        const double beyond = double(after - before) - (after - before > size_t(shared) * 3 / 2 ? shared : 0.0);
+        const double beyond
+            = double(after - before) - (after - before > size_t(shared) * 3 / 2 ? shared : 0.0);
         state.counters["items"] = double(items.size());
         state.counters["bytes_per_item"] = beyond / double(items.size());
     }

@@ -10,17 +10,15 @@
 #include <QFile>
 #include <QString>
 #include <QStringTokenizer>
-
-#include <pugixml.hpp>
-#include <simdjson.h>
-#include <zlib.h>
-
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
+#include <simdjson.h>
 #include <string>
 #include <string_view>
+#include <zlib.h>
 
 namespace {
 
@@ -101,8 +99,8 @@ long long walkGuide(char *text, size_t size)
         if (std::strcmp(node.name(), "programme") != 0)
             continue;
         ++programmes;
-        characters += std::strlen(node.attribute("start").value()) + std::strlen(node.attribute("stop").value())
-                      + std::strlen(node.attribute("channel").value());
+        characters += std::strlen(node.attribute("start").value())
+            + std::strlen(node.attribute("stop").value()) + std::strlen(node.attribute("channel").value());
         for (pugi::xml_node child : node.children())
             characters += std::strlen(child.child_value());
     }
