@@ -35,7 +35,9 @@ def one_start(player, profile, until, server=None):
     spawned = time.monotonic()
     process = subprocess.Popen([player], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
     steps = {}
+    lines = []
     for line in process.stderr:
+        lines.append(line)
         match = STEP.search(line)
         if match:
             steps[match.group(2)] = (int(match.group(1)), (time.monotonic() - spawned) * 1000)
@@ -44,7 +46,7 @@ def one_start(player, profile, until, server=None):
     process.terminate()
     process.wait(timeout=20)
     if until not in steps:
-        sys.exit(f"startup.py: the player never reported “{until}”")
+        sys.exit(f"startup.py: the player never reported “{until}”; it wrote:\n" + "".join(lines[-20:]))
     return steps
 
 
