@@ -168,9 +168,10 @@ int main(int argc, char **argv)
         return 1;
     }
     MediaServer server(media.folder());
-    const QList<CatalogItem> list { channel(
-                                        QStringLiteral("a"), server.url(QStringLiteral("/media/live.ts"))),
-        channel(QStringLiteral("b"), server.url(QStringLiteral("/media/red.ts"))) };
+    const QString first = server.url(QStringLiteral("/media/live.ts"));
+    const QString second = server.url(QStringLiteral("/media/red.ts"));
+    const QList<CatalogItem> list { channel(QStringLiteral("a"), first),
+        channel(QStringLiteral("b"), second) };
 
     AppController controller;
     if (!loadPreferences(controller))
@@ -192,14 +193,12 @@ int main(int argc, char **argv)
         QTest::qWait(1000);
         open = residentKiB();
         for (int round = 0; round < rounds; ++round) {
-            QElapsedTimer clock;
-            clock.start();
-            screen.switchItem(1);
-            if (!QTest::qWaitFor([&] { return firstFrame(screen); }, 20000)) {
+            const double ms = timeUntil([&] { screen.switchItem(1); }, [&] { return firstFrame(screen); });
+            if (ms < 0) {
                 std::fprintf(stderr, "switch %d never played\n", round);
                 return 1;
             }
-            switches.append(double(clock.nsecsElapsed()) / 1e6);
+            switches.append(ms);
         }
     }
     MpvHandle::waitForShutdowns();
