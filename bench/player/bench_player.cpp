@@ -205,7 +205,7 @@ int main(int argc, char **argv)
 
     // Like for like: the engine and a bare client, each already running, each switching with
     // `loadfile`; turns alternate so both see the same machine, and the one waiting is paused.
-    QList<double> engineSwitches, bareSwitches;
+    QList<double> engineSwitches, bareSwitches, pairRatios;
     {
         MpvMediaEngine engine(headlessConfig());
         if (!QTest::qWaitFor([&] { return engine.isReady(); }, 20000) || !engine.core()) {
@@ -239,6 +239,7 @@ int main(int argc, char **argv)
             }
             engineSwitches.append(ours);
             bareSwitches.append(theirs);
+            pairRatios.append(ours / theirs);
         }
     }
     MpvHandle::waitForShutdowns();
@@ -248,8 +249,11 @@ int main(int argc, char **argv)
         rounds, median(switches));
     std::printf(
         "loadfile to first frame, same stream, same options, alternating turns (median of %d):\n", rounds);
-    std::printf("  media engine %.0f ms, bare libmpv client %.0f ms, ratio %.2f\n", median(engineSwitches),
-        median(bareSwitches), median(engineSwitches) / median(bareSwitches));
+    std::printf(
+        "  media engine %.0f ms, bare libmpv client %.0f ms; ratio of the medians %.2f, median of the "
+        "ratios of each pair of turns %.2f\n",
+        median(engineSwitches), median(bareSwitches), median(engineSwitches) / median(bareSwitches),
+        median(pairRatios));
     std::printf("memory: %ld KiB before, %ld KiB with a player screen playing (+%ld KiB)\n", before, open,
         open - before);
     return 0;
