@@ -21,8 +21,9 @@ import time
 STEP = re.compile(r"orvo-player: startup (\d+) ms: (.+)")
 
 
-def one_start(player, profile, until, server=None):
-    """The steps of one start: {step: (ms inside the process, ms from the spawn)}."""
+def one_start(player, profile, until, server=None, required=True):
+    """The steps of one start: {step: (ms inside the process, ms from the spawn)}; None when `until`
+    never came and it was not required."""
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"),
                XDG_CACHE_HOME=os.path.join(profile, "cache"), XDG_DATA_HOME=os.path.join(profile, "data"),
                ORVO_TRACE_STARTUP="1", ORVO_QUIT_AFTER_MS="60000", DBUS_SESSION_BUS_ADDRESS="disabled:")
@@ -45,6 +46,9 @@ def one_start(player, profile, until, server=None):
                 break
     process.terminate()
     process.wait(timeout=20)
+    if until not in steps and not required:
+        sys.stderr.write(f"startup.py: one start never reported “{until}”; it wrote:\n" + "".join(lines[-20:]))
+        return None
     if until not in steps:
         sys.exit(f"startup.py: the player never reported “{until}”; it wrote:\n" + "".join(lines[-20:]))
     return steps
@@ -98,11 +102,17 @@ def main():
             try:
                 for _ in range(runs):
                     with tempfile.TemporaryDirectory() as profile:
-                        catalogue.append(one_start(player, profile, "catalogue drawn", server=base))
+                        catalogue.append(one_start(player, profile, "catalogue drawn", server=base,
+                                                   required=False))
             finally:
                 server.terminate()
                 server.wait(timeout=20)
-        report("first start with the demo panel (fresh profile), to its catalogue drawn", catalogue)
+        drawn = [steps for steps in catalogue if steps]
+        if drawn:
+            report(f"first start with the demo panel (fresh profile), to its catalogue drawn "
+                   f"({len(drawn)} of {len(catalogue)} starts drew it)", drawn)
+        else:
+            sys.exit("startup.py: no start drew the demo catalogue")
 
 
 if __name__ == "__main__":
