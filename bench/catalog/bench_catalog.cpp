@@ -1,5 +1,7 @@
 // Catalogue loading on generated data (bench/catalog/generate.py): a 40 MiB M3U playlist of
-// 160,000 entries, an Xtream live stream list of 100,000 objects, and the search over its titles.
+// 159,501 entries shaped as large providers send them (and the simple shape of 160,000 entries for
+// comparison with earlier figures), an Xtream live stream list of 100,000 objects, and the search
+// over its titles.
 #include "catalog/M3uParser.h"
 #include "catalog/TextDecoding.h"
 #include "catalog/TitleSearch.h"
@@ -8,9 +10,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-
+#include <QStringTokenizer>
 #include <benchmark/benchmark.h>
-
+#include <cstring>
 #include <malloc.h>
 
 namespace {
@@ -47,15 +49,21 @@ const QByteArray &categoriesText()
     return text;
 }
 
+const QByteArray &simplePlaylistText()
+{
+    static const QByteArray text = readData("simple/playlist.m3u");
+    return text;
+}
+
 const QUrl playlistBase(QStringLiteral("http://lists.example.com/get.php?type=m3u_plus"));
 
 PlaylistEntry account()
 {
     return PlaylistEntry { { QStringLiteral("id"), QStringLiteral("p1") },
-                           { QStringLiteral("type"), QStringLiteral("xtream") },
-                           { QStringLiteral("host"), QStringLiteral("http://line.provider.example.com:8080") },
-                           { QStringLiteral("username"), QStringLiteral("user") },
-                           { QStringLiteral("password"), QStringLiteral("pass") } };
+        { QStringLiteral("type"), QStringLiteral("xtream") },
+        { QStringLiteral("host"), QStringLiteral("http://line.provider.example.com:8080") },
+        { QStringLiteral("username"), QStringLiteral("user") },
+        { QStringLiteral("password"), QStringLiteral("pass") } };
 }
 
 // The body as fetchText hands it over (checked UTF-8, else read as Latin-1) and parsed.
@@ -73,9 +81,11 @@ QList<CatalogItem> parsePlaylist()
 
 QList<CatalogItem> buildLiveItems()
 {
-    const CategoryTable categories = CategoryTable::fromAnswer(QJsonDocument::fromJson(categoriesText()).array());
+    const CategoryTable categories
+        = CategoryTable::fromAnswer(QJsonDocument::fromJson(categoriesText()).array());
     // The body as it arrives: the reader checks its encoding as it goes.
-    return buildXtreamItems(scanStreamList(streamsText(), ItemKind::Live), categories, ItemKind::Live, account());
+    return buildXtreamItems(
+        scanStreamList(streamsText(), ItemKind::Live), categories, ItemKind::Live, account());
 }
 
 size_t heapInUse()
@@ -108,8 +118,49 @@ void M3uParseOneThread(benchmark::State &state)
 {
     const QByteArray decoded = bodyAsUtf8(playlistText());
     for (auto _ : state) {
-        const QList<CatalogItem> items = itemsOfBatch(parseM3uBatchInPieces(decoded, playlistBase, std::nullopt, 1));
+        const QList<CatalogItem> items
+            = itemsOfBatch(parseM3uBatchInPieces(decoded, playlistBase, std::nullopt, 1));
         benchmark::DoNotOptimize(items.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
+}
+
+// The earlier, simple shape: one attribute order, LF lines, 400 groups.
+void M3uParseSimpleShape(benchmark::State &state)
+{
+    const QByteArray decoded = bodyAsUtf8(simplePlaylistText());
+    for (auto _ : state) {
+        const QList<CatalogItem> items = parseM3uUtf8(decoded, playlistBase);
+        benchmark::DoNotOptimize(items.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * simplePlaylistText().size());
+}
+
+// The floors of the parse in this process, on the same text: the text decoded and split into
+// lines by Qt, and the lines found with memchr.
+void M3uFloorQtSplit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QString text = QString::fromUtf8(playlistText());
+        qsizetype lines = 0;
+        for (QStringView line : QStringTokenizer(text, u'\n', Qt::SkipEmptyParts))
+            lines += line.isEmpty() ? 0 : 1;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
+}
+
+void M3uFloorMemchr(benchmark::State &state)
+{
+    const char *begin = playlistText().constData();
+    const char *end = begin + playlistText().size();
+    for (auto _ : state) {
+        size_t lines = 0;
+        for (const char *at = begin; at < end; ++lines) {
+            const void *newline = std::memchr(at, '\n', size_t(end - at));
+            at = newline ? static_cast<const char *>(newline) + 1 : end;
+        }
+        benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * playlistText().size());
 }
@@ -137,8 +188,7 @@ void XtreamLiveItems(benchmark::State &state)
 }
 
 // Heap held by the items beyond the shared text: rows, side buffer, tables and the item list.
-template<typename Build>
-void heldBytes(benchmark::State &state, const QByteArray &text, Build build)
+template <typename Build> void heldBytes(benchmark::State &state, const QByteArray &text, Build build)
 {
     for (auto _ : state) {
         malloc_trim(0);
@@ -148,7 +198,8 @@ void heldBytes(benchmark::State &state, const QByteArray &text, Build build)
         const size_t after = heapInUse();
         const double shared = double(text.size());
         // The stream list is copied once to pad it for the JSON reader; that copy is the shared text.
-        const double beyond = double(after - before) - (after - before > size_t(shared) * 3 / 2 ? shared : 0.0);
+        const double beyond
+            = double(after - before) - (after - before > size_t(shared) * 3 / 2 ? shared : 0.0);
         state.counters["items"] = double(items.size());
         state.counters["bytes_per_item"] = beyond / double(items.size());
     }
@@ -199,6 +250,9 @@ void TitleSearchKeystroke(benchmark::State &state)
 BENCHMARK(M3uFirstLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(M3uParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
 BENCHMARK(M3uParseOneThread)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(M3uParseSimpleShape)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
+BENCHMARK(M3uFloorQtSplit)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(M3uFloorMemchr)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(M3uDecodeAndParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(M3uMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(XtreamLiveItems)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);

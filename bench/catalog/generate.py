@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
 """Deterministic catalogue test data for the benchmarks.
 
-  generate.py playlist.m3u streams.json categories.json
+  generate.py [--shape provider|simple] playlist.m3u streams.json categories.json
 
-playlist.m3u:    about 40 MiB, 160,000 entries in 400 groups (live, films, series and radios mixed,
-                 some relative addresses, some accented titles, header option lines now and then).
+playlist.m3u, provider shape (the default): about 40 MiB, 159,501 entries, as large providers send
+                 them: CR LF lines, 5 to 7 attributes in an order that changes from line to line,
+                 `tvg-name` with accents and commas, about 3,000 groups (one per series), series
+                 episodes, `#EXTVLCOPT` lines and long addresses carrying the account's name and
+                 password.
+playlist.m3u, simple shape: about 40 MiB, 160,000 entries in 400 groups (live, films, series and
+                 radios mixed, some relative addresses, some accented titles, header option lines
+                 now and then), LF lines, attributes always in the same order.
 streams.json:    an Xtream live stream list of 100,000 objects, about 40 MiB.
 categories.json: the 400 categories the stream list refers to.
 """
@@ -21,6 +27,73 @@ WORDS = ["Notícias", "Desporto", "Cinema", "Música", "Infantil", "Documentári
 
 def group_name(rng, index):
     return f"{rng.choice(WORDS)} {rng.choice(WORDS)} {index}"
+
+
+PROVIDER_ENTRIES = 159_501
+NAMES = ["Notícias", "Desporto", "Futebol", "Cinema", "Música", "Infantil", "Séries",
+         "Ciência", "Câmara", "Ação", "Coração", "Lisboa", "Porto", "Açores", "Região", "São João", "Ópera",
+         "Canal", "Mundo", "Clássicos", "Comédia", "Família", "Aventura", "Viagens", "Cozinha", "Natureza"]
+COUNTRIES = ["PT", "BR", "ES", "FR", "UK", "US", "IT", "DE"]
+QUALITIES = ["HD", "FHD", "4K", "SD", "HEVC"]
+
+
+def provider_playlist(path):
+    """The shape large providers send; see the module text."""
+    rng = random.Random(20250601)
+    user, password = "u8f3a91c2", "Xk9vQ2mLp"
+    hosts = [f"http://cdn{n}.tv.example:8080" for n in range(4)]
+    live_groups = [f"{c} | {rng.choice(NAMES)} {rng.choice(QUALITIES)}" for c in COUNTRIES for _ in range(40)]
+    film_groups = [f"VOD | {c} | {rng.choice(NAMES)}, {rng.choice(NAMES)}" for c in COUNTRIES for _ in range(30)]
+    lines = ['#EXTM3U x-tvg-url="http://cdn0.tv.example:8080/xmltv.php?username=' + user
+             + '&password=' + password + '"']
+    index = 0
+    series_number = 0
+    while index < PROVIDER_ENTRIES:
+        shape = rng.random()
+        if shape < 0.70:
+            batch = [("live", rng.choice(live_groups), None)]
+        elif shape < 0.98:
+            batch = [("movie", rng.choice(film_groups), None)]
+        else:
+            # A series: its own group, one entry per episode, seasons of 6 to 13 episodes.
+            series_number += 1
+            name = f"{rng.choice(NAMES)}, {rng.choice(NAMES)} {series_number}"
+            group = f"Séries | {name}"
+            batch = [("series", group, (name, season, episode)) for season in range(1, rng.randint(1, 3) + 1)
+                     for episode in range(1, rng.randint(6, 13) + 1)]
+        for kind, group, episode in batch:
+            if index >= PROVIDER_ENTRIES:
+                break
+            number = 1_000_000 + index * 7
+            country = group[:2] if kind == "live" else rng.choice(COUNTRIES)
+            if kind == "live":
+                title = f"{country}: {rng.choice(NAMES)} {rng.choice(NAMES)}, {rng.choice(QUALITIES)}"
+                address = f"{hosts[index % 4]}/live/{user}/{password}/{number}.ts"
+            elif kind == "movie":
+                title = f"{rng.choice(NAMES)}, {rng.choice(NAMES)} {index % 9 + 1}"
+                address = f"{hosts[index % 4]}/movie/{user}/{password}/{number}.{'mkv' if index % 3 else 'mp4'}"
+            else:
+                name, season, ep = episode
+                title = f"{name} S{season}E{ep:02d}"
+                address = f"{hosts[index % 4]}/series/{user}/{password}/{number}.mkv"
+            attributes = [
+                f'tvg-id="{country.lower()}.c{index % 997}"' if kind == "live" else 'tvg-id=""',
+                f'tvg-name="{title}"',
+                f'tvg-logo="http://img.tv.example/{number % 100000:05d}.jpg"',
+                f'group-title="{group}"',
+            ]
+            optional = [f'tvg-chno="{index % 2000 + 1}"', f'tvg-country="{country}"', f'tvg-shift="0"', f'catchup-days="{index % 7 + 1}"', f'tvg-type="{kind}"']
+            rng.shuffle(optional)
+            attributes += optional[:rng.randint(1, 3)]
+            rng.shuffle(attributes)
+            lines.append(f'#EXTINF:-1 {" ".join(attributes)},{title}')
+            if index % 40 == 0:
+                lines.append("#EXTVLCOPT:http-user-agent=Mozilla/5.0 (SMART-TV; Linux)")
+                lines.append("#EXTVLCOPT:http-referrer=http://portal.tv.example/")
+            lines.append(address)
+            index += 1
+    with open(path, "w", encoding="utf-8", newline="\r\n") as out:
+        out.write("\n".join(lines) + "\n")
 
 
 def playlist(path):
@@ -87,7 +160,12 @@ def streams(streams_path, categories_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    arguments = sys.argv[1:]
+    shape = "provider"
+    if arguments[:1] == ["--shape"] and len(arguments) > 1:
+        shape = arguments[1]
+        arguments = arguments[2:]
+    if len(arguments) != 3 or shape not in ("provider", "simple"):
         sys.exit(__doc__)
-    playlist(sys.argv[1])
-    streams(sys.argv[2], sys.argv[3])
+    (provider_playlist if shape == "provider" else playlist)(arguments[0])
+    streams(arguments[1], arguments[2])

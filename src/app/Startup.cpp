@@ -1,14 +1,10 @@
 #include "app/Startup.h"
 
 #include "app/AppController.h"
+#include "app/StartupTrace.h"
 
-#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
-#include <QQuickWindow>
 #include <QWindow>
-
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -41,6 +37,7 @@ QCoro::Task<bool> completeStartup(QQmlApplicationEngine &engine, AppController &
 {
     try {
         co_await controller.initialize();
+        startupTrace::mark("controller ready");
         if (controller.isTvLayout())
             co_await controller.applyOrientationRule();
         co_return true;
@@ -49,21 +46,4 @@ QCoro::Task<bool> completeStartup(QQmlApplicationEngine &engine, AppController &
     }
     showFailureWindow(engine);
     co_return false;
-}
-
-void traceStartupIfAsked(QQmlApplicationEngine &engine, AppController &controller, const QElapsedTimer &sinceStart)
-{
-    if (qEnvironmentVariableIsEmpty("ORVO_TRACE_STARTUP"))
-        return;
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (!window)
-        return;
-    auto traced = std::make_shared<bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&controller, &sinceStart, traced] {
-        if (*traced || !controller.isReady())
-            return;
-        *traced = true;
-        std::fprintf(stderr, "orvo-player: home screen drawn after %lld ms\n",
-                     static_cast<long long>(sinceStart.elapsed()));
-    });
 }

@@ -3,7 +3,6 @@
 #include <QCoroTask>
 
 class AppController;
-class QElapsedTimer;
 class QQmlApplicationEngine;
 
 // Shows the root application for `controller`: from now on the waiting indicator is visible.
@@ -17,7 +16,3 @@ QCoro::Task<bool> completeStartup(QQmlApplicationEngine &engine, AppController &
 
 // The text of the failure window.
 inline constexpr auto startupFailureText = "Não foi possível preparar a aplicação. Fecha e abre novamente.";
-
-// With ORVO_TRACE_STARTUP set, prints on standard error how long after `sinceStart` began the
-// first frame with the home screen was drawn (used by the start-up benchmark).
-void traceStartupIfAsked(QQmlApplicationEngine &engine, AppController &controller, const QElapsedTimer &sinceStart);

@@ -1,38 +1,40 @@
 #include "app/AppController.h"
 #include "app/Localization.h"
 #include "app/Startup.h"
+#include "app/StartupTrace.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
-
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(OrvoPlugin)
 
 int main(int argc, char *argv[])
 {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
+    startupTrace::begin();
     // The media engine draws through OpenGL, which must be chosen before the first window (other
     // platforms default to another graphics API).
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
+    startupTrace::mark("application made");
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvo Player"));
     // The media engine reads numbers in the C locale; the toolkit has just set the user's.
     std::setlocale(LC_NUMERIC, "C");
     installPortugueseLocale(application);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    startupTrace::mark("locale and style");
 
     AppController controller;
     QQmlApplicationEngine engine;
+    startupTrace::mark("controller and QML engine made");
     if (!showRootApp(engine, controller))
         return 1;
-    traceStartupIfAsked(engine, controller, sinceStart);
+    startupTrace::mark("views loaded");
+    startupTrace::watchFrames(engine, controller);
     // Start-up runs once the event loop turns, so the waiting indicator is drawn first.
     QTimer::singleShot(0, &controller, [&engine, &controller] { completeStartup(engine, controller); });
 

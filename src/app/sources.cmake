@@ -13,6 +13,7 @@ list(APPEND ORVO_UI_SOURCES
   app/AppControllerQmlType.h
   app/ScreenStack.cpp app/ScreenStack.h
   app/Startup.cpp app/Startup.h
+  app/StartupTrace.cpp app/StartupTrace.h
   app/Theme.h)
 list(APPEND ORVO_QML_FILES
   app/AppShell.qml

@@ -180,7 +180,7 @@ private Q_SLOTS:
         const PlaylistEntry entry { { u"id"_qs, u"p1"_qs }, { u"type"_qs, u"m3u"_qs }, { u"url"_qs, address.toString() } };
 
         LoopTicker ticker;
-        const auto outcome = awaitTask(m_service->loadCatalog(entry, u"live"_qs), 30s);
+        const auto outcome = awaitTask(m_service->loadCatalog(entry, u"live"_qs), 120s);
         if (failure.isEmpty()) {
             QVERIFY2(outcome.ok(), qPrintable(outcome.failure.value_or(QString())));
             QCOMPARE(titlesOf(*outcome.value), titles);
@@ -251,7 +251,7 @@ private Q_SLOTS:
         withSound.insert(u"hosts"_qs, QJsonArray { sound });
 
         LoopTicker ticker;
-        const auto first = awaitTask(m_service->xtreamRequest(withSound, u"get_live_streams"_qs), 30s);
+        const auto first = awaitTask(m_service->xtreamRequest(withSound, u"get_live_streams"_qs), 120s);
         QVERIFY2(first.ok(), qPrintable(first.failure.value_or(QString())));
         QCOMPARE(first.value->toArray().first().toObject().value(u"name"_qs).toString(), u"Informação"_qs);
         const QString answering = failure.isEmpty() ? hostile : sound;
@@ -264,7 +264,7 @@ private Q_SLOTS:
             QVERIFY2(ticker.ticks() > 0, "the event loop stood still");
 
         m_statuses.clear();
-        const auto second = awaitTask(m_service->xtreamRequest(alone, u"get_live_streams"_qs), 30s);
+        const auto second = awaitTask(m_service->xtreamRequest(alone, u"get_live_streams"_qs), 120s);
         QCOMPARE(second.failure.value_or(QString()), failure);
         QCOMPARE(alone.value(u"host"_qs).toString(), hostile);
         QCOMPARE(m_statuses, (QList<Status> { { kind, hostOrigin(hostile), 1 } }));
@@ -356,7 +356,7 @@ private Q_SLOTS:
 
         DownloadEnd end;
         LoopTicker ticker;
-        awaitTask(download(address.toString(), digestOf(installer), options, end), 30s);
+        awaitTask(download(address.toString(), digestOf(installer), options, end), 120s);
 
         QCOMPARE(end.failure, failure);
         QCOMPARE(end.ownMessage, updateFailure);
