@@ -13,6 +13,12 @@
 #include <chrono>
 #include <optional>
 
+// The transport's own texts for addresses it will not fetch, worded so that the failure classifier
+// reads them as "invalid".
+inline constexpr char notWebAddressText[] = "invalid address: not an http or https address";
+inline constexpr char noServerText[] = "invalid address: it names no server";
+inline constexpr char redirectRefusedText[] = "redirect not followed: invalid or foreign address";
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
