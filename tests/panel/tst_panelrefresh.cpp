@@ -153,6 +153,9 @@ private Q_SLOTS:
         QTest::newRow("not utf-8") << false << raw("{\"playlists\":[{\"name\":\"caf\xe9\"}]}") << false << previous;
         QTest::newRow("not json") << false << raw("<html>erro</html>") << false << previous;
         QTest::newRow("empty body") << false << raw("") << false << previous;
+        QTest::newRow("byte-order mark")
+            << false << raw("\xEF\xBB\xBF{\"playlists\":[{\"id\":\"x\"}]}") << false << previous;
+        QTest::newRow("registration byte-order mark") << true << raw("\xEF\xBB\xBF{}") << false << previous;
         QTest::newRow("array") << false << config("[{\"id\":\"x\"}]") << false << previous;
         QTest::newRow("playlists missing") << false << config("{\"messages\":[]}") << true << previous;
         QTest::newRow("playlists null") << false << config("{\"playlists\":null}") << true << previous;
@@ -358,6 +361,10 @@ private Q_SLOTS:
         QTest::newRow("not json") << raw("Forbidden", 403) << QStringLiteral("Resposta inválida do painel.");
         QTest::newRow("not utf-8") << raw("\"\xff\"") << QStringLiteral("Resposta inválida do painel.");
         QTest::newRow("two values") << raw("1,2") << QStringLiteral("Resposta inválida do painel.");
+        QTest::newRow("byte-order mark")
+            << raw("\xEF\xBB\xBFtrue") << QStringLiteral("Resposta inválida do painel.");
+        QTest::newRow("403 byte-order mark")
+            << raw("\xEF\xBB\xBF{\"error\":\"x\"}", 403) << QStringLiteral("Resposta inválida do painel.");
     }
     void panelRequestFailureTexts()
     {
