@@ -38,25 +38,11 @@ private Q_SLOTS:
         QTest::newRow("codec") << "Unsupported codec" << "format";
         QTest::newRow("credentials") << "Credenciais erradas" << "auth";
         QTest::newRow("empty") << "" << "unknown";
-    }
-    void failureKinds()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, kind);
-        QCOMPARE(classifyFailure(text), kind);
-    }
-
-    // Every failure text the program forms itself, and the kind the panel is told for it.
-    void ownFailureTexts_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("kind");
+        // The other failure texts the program forms itself.
         QTest::newRow("not a web address") << QString::fromLatin1(notWebAddressText) << "invalid";
         QTest::newRow("no server") << QString::fromLatin1(noServerText) << "invalid";
-        QTest::newRow("redirect refused") << QString::fromLatin1(redirectRefusedText) << "invalid";
-        QTest::newRow("timed out") << "timed out" << "timeout";
+        QTest::newRow("redirect not followed") << QString::fromLatin1(redirectRefusedText) << "invalid";
         QTest::newRow("lookup") << "host lookup failed: a.example" << "dns";
-        QTest::newRow("refused") << "connection refused" << "network";
         QTest::newRow("closed") << "socket error: connection closed by the server" << "network";
         QTest::newRow("aborted") << "network error: request aborted" << "network";
         QTest::newRow("tls") << "network error: TLS handshake failed" << "network";
@@ -65,13 +51,7 @@ private Q_SLOTS:
         QTest::newRow("broken http") << "network error: invalid HTTP answer" << "network";
         QTest::newRow("too many redirects") << "too many redirects" << "unknown";
         QTest::newRow("body too large") << "body too large" << "unknown";
-        QTest::newRow("list too large") << "Lista demasiado grande." << "unknown";
-        QTest::newRow("status 500") << "O fornecedor não respondeu corretamente (500)." << "http";
-        QTest::newRow("status 404") << "O fornecedor não respondeu corretamente (404)." << "http";
-        QTest::newRow("status 403") << "O fornecedor não respondeu corretamente (403)." << "auth";
-        QTest::newRow("wrong shape") << "Resposta inválida do fornecedor." << "invalid";
         QTest::newRow("malformed json") << "invalid JSON: byte-order mark before the value" << "invalid";
-        QTest::newRow("no host answered") << "Nenhum endereço do grupo respondeu corretamente. Tenta novamente." << "unknown";
         QTest::newRow("list unavailable") << "Lista indisponível. Confirma as credenciais no painel." << "auth";
         QTest::newRow("no episodes") << "Não há episódios disponíveis." << "unknown";
         QTest::newRow("host list") << "Lista de endereços do servidor inválida." << "invalid";
@@ -79,7 +59,7 @@ private Q_SLOTS:
         QTest::newRow("panel answer") << "Resposta inválida do painel." << "invalid";
         QTest::newRow("unknown section") << "Secção desconhecida: tv" << "unknown";
     }
-    void ownFailureTexts()
+    void failureKinds()
     {
         QFETCH(QString, text);
         QFETCH(QString, kind);

@@ -223,14 +223,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("categories");
-        QTest::newRow("mms address skipped")
-            << QByteArray("#EXTINF:-1 group-title=\"Noticias\",N\nmms://s/x\n#EXTINF:-1 group-title=\"Filmes\",F\n"
-                          "http://s/f\n#EXTINF:-1 group-title=\"Noticias\",N\nhttp://s/n\n")
-            << QStringList { u"Filmes 0"_s, u"Noticias 1"_s };
-        QTest::newRow("file address skipped")
-            << QByteArray("#EXTINF:-1 group-title=\"Noticias\",N\nfile:///x.ts\n#EXTINF:-1 group-title=\"Filmes\",F\n"
-                          "http://s/f\n#EXTINF:-1 group-title=\"Noticias\",N\nhttp://s/n\n")
-            << QStringList { u"Filmes 0"_s, u"Noticias 1"_s };
+        for (const char *skipped : { "mms://s/x", "file:///x.ts" }) {
+            QTest::addRow("%s skipped", skipped)
+                << "#EXTINF:-1 group-title=\"Noticias\",N\n" + QByteArray(skipped)
+                    + "\n#EXTINF:-1 group-title=\"Filmes\",F\nhttp://s/f\n#EXTINF:-1 group-title=\"Noticias\",N\nhttp://s/n\n"
+                << QStringList { u"Filmes 0"_s, u"Noticias 1"_s };
+        }
         QTest::newRow("group line replaces the group")
             << QByteArray("#EXTINF:-1 group-title=\"Noticias\",N\n#EXTGRP:Filmes\nhttp://s/f\n"
                           "#EXTINF:-1 group-title=\"Noticias\",N\nhttp://s/n\n")
