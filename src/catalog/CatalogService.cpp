@@ -312,9 +312,14 @@ namespace {
 
 // A local date and time in `zone` as an instant. A time that the zone's clocks show twice (when
 // they go back) is the first of them; one they skip (when they go forward) is the first instant
-// after it, the moment they jumped.
+// after it, the moment they jumped. In the device's own zone the result stays in local time, so
+// that its clock time still reads as written.
 QDateTime localInstant(QDate date, QTime time, const QTimeZone &zone)
 {
+    const auto instantAt = [&zone](qint64 ms) {
+        return zone == QTimeZone::systemTimeZone() ? QDateTime::fromMSecsSinceEpoch(ms)
+                                                   : QDateTime::fromMSecsSinceEpoch(ms, zone);
+    };
     const QDateTime wall(date, time, QTimeZone::utc());
     const qint64 wallMs = wall.toMSecsSinceEpoch();
     // Offsets reach fourteen hours either way: the transitions that matter lie within a day.
@@ -331,15 +336,15 @@ QDateTime localInstant(QDate date, QTime time, const QTimeZone &zone)
             first = instant;
     }
     if (first)
-        return QDateTime::fromMSecsSinceEpoch(*first, zone);
+        return instantAt(*first);
 
     for (const QTimeZone::OffsetData &transition : transitions) {
         const qint64 at = transition.atUtc.toMSecsSinceEpoch();
         const int before = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(at - 1, QTimeZone::utc()));
         if (wallMs >= at + qint64(before) * 1000 && wallMs < at + qint64(transition.offsetFromUtc) * 1000)
-            return QDateTime::fromMSecsSinceEpoch(at, zone);
+            return instantAt(at);
     }
-    return QDateTime(date, time, zone);
+    return instantAt(wallMs - qint64(offsets.first()) * 1000);
 }
 
 } // namespace
