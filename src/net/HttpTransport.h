@@ -59,8 +59,9 @@ struct HttpResponse
 //   "connection refused"             nothing listens there
 //   "socket error: ..." / "network error: ..."   the connection broke (mid-body included)
 //   "body too large"                 more than maxBodyBytes arrived (the download stops at once)
-//   "unsupported address scheme"     anything but http and https (file:, data:, qrc: never read)
-//   "too many redirects" / "redirect refused"
+//   "invalid address: ..."           anything but http and https (file:, data:, qrc: never read),
+//                                    or no server named (the texts above this class)
+//   "too many redirects" / "redirect not followed: ..."
 //   "network error: request aborted"   abortAll() (or the transport's destruction) stopped it
 // TLS certificates are always verified. Bodies arrive as the server sent them: the transport asks
 // for "Accept-Encoding: identity" unless the request names an encoding itself, so the size limit
