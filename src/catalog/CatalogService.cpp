@@ -28,15 +28,6 @@ Failure aborted()
     return Failure(QStringLiteral("network error: request aborted"));
 }
 
-QJsonDocument parseJson(const QByteArray &utf8)
-{
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw Failure(QStringLiteral("invalid JSON: ") + error.errorString());
-    return document;
-}
-
 bool wantsArray(const QString &action)
 {
     return action.endsWith(u"_categories") || action.endsWith(u"_streams") || action == u"get_series";
@@ -170,7 +161,7 @@ QCoro::Task<QJsonValue> CatalogService::xtreamRequest(PlaylistEntry &entry, QStr
 {
     const bool array = wantsArray(action);
     co_return co_await xtreamAttempts<QJsonValue>(entry, action, std::move(extra), [array](const QByteArray &body) {
-        const QJsonDocument document = parseJson(bodyAsUtf8(body));
+        const QJsonDocument document = parseJsonAnswer(bodyAsUtf8(body));
         if (array != document.isArray())
             throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
         return array ? QJsonValue(document.array()) : QJsonValue(document.object());
@@ -212,7 +203,7 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadCatalog(PlaylistEntry entry,
     const SectionActions actions = actionsFor(*kind);
     auto categoriesTask = xtreamAttempts<std::shared_ptr<const CategoryTable>>(
         loadEntry, actions.categories, {}, [](const QByteArray &body) {
-            const QJsonDocument document = parseJson(bodyAsUtf8(body));
+            const QJsonDocument document = parseJsonAnswer(bodyAsUtf8(body));
             if (!document.isArray())
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return std::make_shared<const CategoryTable>(CategoryTable::fromAnswer(document.array()));
@@ -265,7 +256,7 @@ QCoro::Task<std::optional<QDateTime>> CatalogService::accountExpiry(PlaylistEntr
         co_return std::nullopt;
 
     const QString text = co_await fetchText(accountInfoUri(entry));
-    const QJsonDocument document = parseJson(text.toUtf8());
+    const QJsonDocument document = parseJsonAnswer(text.toUtf8());
     if (!document.isObject())
         throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
     const QJsonValue userInfo = document.object().value(QLatin1String("user_info"));
@@ -296,7 +287,7 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadEpisodes(CatalogItem series)
         entry, QStringLiteral("get_series_info"), parameters,
         [](const QByteArray &body) {
             QByteArray utf8 = bodyAsUtf8(body);
-            if (!parseJson(utf8).isObject())
+            if (!parseJsonAnswer(utf8).isObject())
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             return utf8;
         });
@@ -319,7 +310,48 @@ QCoro::Task<QStringList> CatalogService::nowNextLines(CatalogItem item)
     return ::nowNextLines(*this, std::move(item));
 }
 
-std::optional<QDateTime> parseExpiryText(const QString &text)
+namespace {
+
+// A local date and time in `zone` as an instant. A time that the zone's clocks show twice (when
+// they go back) is the first of them; one they skip (when they go forward) is the first instant
+// after it, the moment they jumped. In the device's own zone the result stays in local time, so
+// that its clock time still reads as written.
+QDateTime localInstant(QDate date, QTime time, const QTimeZone &zone)
+{
+    const auto instantAt = [&zone](qint64 ms) {
+        return zone == QTimeZone::systemTimeZone() ? QDateTime::fromMSecsSinceEpoch(ms)
+                                                   : QDateTime::fromMSecsSinceEpoch(ms, zone);
+    };
+    const QDateTime wall(date, time, QTimeZone::utc());
+    const qint64 wallMs = wall.toMSecsSinceEpoch();
+    // Offsets reach fourteen hours either way: the transitions that matter lie within a day.
+    const QTimeZone::OffsetDataList transitions = zone.transitions(wall.addDays(-1), wall.addDays(1));
+    QList<int> offsets { zone.offsetFromUtc(wall.addDays(-1)) };
+    for (const QTimeZone::OffsetData &transition : transitions)
+        offsets.append(transition.offsetFromUtc);
+
+    std::optional<qint64> first;
+    for (const int offset : std::as_const(offsets)) {
+        const qint64 instant = wallMs - qint64(offset) * 1000;
+        if (zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(instant, QTimeZone::utc())) == offset
+            && (!first || instant < *first))
+            first = instant;
+    }
+    if (first)
+        return instantAt(*first);
+
+    for (const QTimeZone::OffsetData &transition : transitions) {
+        const qint64 at = transition.atUtc.toMSecsSinceEpoch();
+        const int before = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(at - 1, QTimeZone::utc()));
+        if (wallMs >= at + qint64(before) * 1000 && wallMs < at + qint64(transition.offsetFromUtc) * 1000)
+            return instantAt(at);
+    }
+    return instantAt(wallMs - qint64(offsets.first()) * 1000);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseExpiryText(const QString &text, const QTimeZone &localZone)
 {
     // Anchored to the whole text: "$" would also accept a final line break.
     static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
@@ -337,7 +369,7 @@ std::optional<QDateTime> parseExpiryText(const QString &text)
     if (!time.isValid())
         return std::nullopt;
     if (match.captured(8).isEmpty())
-        return QDateTime(date, time);
+        return localInstant(date, time, localZone);
     if (match.captured(9).isEmpty())
         return QDateTime(date, time, QTimeZone::utc());
     const int hours = match.captured(10).toInt();

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <QCoroTask>
@@ -77,5 +78,8 @@ private:
 };
 
 // The expiry text of a playlist entry: an ISO 8601 date, or date and time (space or T, optional
-// fraction, optional Z or numeric offset; local time without a zone). Nothing when unreadable.
-std::optional<QDateTime> parseExpiryText(const QString &text);
+// fraction, optional Z or numeric offset; local time without a zone, which `localZone` stands for:
+// a time shown twice is the first of them, a skipped one the first instant after it). Nothing when
+// unreadable.
+std::optional<QDateTime> parseExpiryText(
+    const QString &text, const QTimeZone &localZone = QTimeZone::systemTimeZone());

@@ -1,9 +1,12 @@
 #include "catalog/Episodes.h"
 
 #include "catalog/AdultCategory.h"
+#include "catalog/JsonNumber.h"
 #include "catalog/StreamAddress.h"
+#include "catalog/TextDecoding.h"
 #include "net/Failure.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,23 +17,59 @@ namespace {
 
 namespace ondemand = simdjson::ondemand;
 
-// The season labels in the order the answer lists them (QJsonObject sorts its keys). A label
-// given twice keeps its first place, as a map filled in document order would.
-QStringList seasonOrder(const QByteArray &answer)
+// What the JSON value of the answer loses: the season labels in the order the answer lists them
+// (QJsonObject sorts its keys; a label given twice keeps its first place and its last value, as a
+// map filled in document order would), and the episode ids that are numbers, as written (a JSON
+// value holds no integer beyond the signed 64-bit range). An id that is no number is left null.
+struct AnswerOrder
 {
     QStringList labels;
+    QHash<QString, QStringList> numberIds; // by season label, one per element of its list
+};
+
+QStringList numberIdsOf(ondemand::value season)
+{
+    QStringList ids;
+    ondemand::array episodes;
+    if (season.get_array().get(episodes))
+        return ids;
+    for (auto element : episodes) {
+        ondemand::object episode;
+        QString id;
+        if (!std::move(element).get_object().get(episode)) {
+            for (auto member : episode) {
+                ondemand::field field;
+                std::string_view key;
+                if (std::move(member).get(field) || field.unescaped_key().get(key))
+                    return {};
+                ondemand::json_type type = ondemand::json_type::null;
+                if (key != "id" || field.value().type().get(type))
+                    continue;
+                id = QString();
+                if (type == ondemand::json_type::number)
+                    id = QString::fromStdString(jsonNumberText(field.value().raw_json_token()));
+            }
+        }
+        ids.append(id);
+    }
+    return ids;
+}
+
+AnswerOrder answerOrder(const QByteArray &answer)
+{
+    AnswerOrder order;
     const simdjson::padded_string padded(answer.constData(), size_t(answer.size()));
     ondemand::parser parser;
     ondemand::document document;
     ondemand::object top;
     if (parser.iterate(padded).get(document) || document.get_object().get(top))
-        return labels;
+        return order;
     std::string episodes;
     for (auto member : top) {
         ondemand::field field;
         std::string_view key;
         if (std::move(member).get(field) || field.unescaped_key().get(key))
-            return labels;
+            return order;
         if (key != "episodes")
             continue;
         ondemand::object object;
@@ -43,27 +82,25 @@ QStringList seasonOrder(const QByteArray &answer)
     ondemand::document seasonsDocument;
     ondemand::object seasons;
     if (parser.iterate(paddedSeasons).get(seasonsDocument) || seasonsDocument.get_object().get(seasons))
-        return labels;
+        return order;
     for (auto member : seasons) {
         ondemand::field field;
         std::string_view key;
         if (std::move(member).get(field) || field.unescaped_key().get(key))
-            return labels;
+            return order;
         const QString label = QString::fromUtf8(key.data(), qsizetype(key.size()));
-        if (!labels.contains(label))
-            labels.append(label);
+        if (!order.labels.contains(label))
+            order.labels.append(label);
+        order.numberIds.insert(label, numberIdsOf(field.value()));
     }
-    return labels;
+    return order;
 }
 
 } // namespace
 
 QList<CatalogItem> buildEpisodes(const CatalogItem &series, const QByteArray &answerText)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(answerText, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw Failure(QStringLiteral("invalid JSON: ") + error.errorString());
+    const QJsonDocument document = parseJsonAnswer(answerText);
     const QJsonValue seasons = document.object().value(QLatin1String("episodes"));
     if (!document.isObject() || !seasons.isObject())
         throw Failure(QStringLiteral("Não há episódios disponíveis."));
@@ -83,7 +120,8 @@ QList<CatalogItem> buildEpisodes(const CatalogItem &series, const QByteArray &an
     batch->ownerRow = series.row();
 
     const QJsonObject seasonMap = seasons.toObject();
-    QStringList labels = seasonOrder(answerText);
+    const AnswerOrder order = answerOrder(answerText);
+    QStringList labels = order.labels;
     if (labels.size() != seasonMap.size())
         labels = seasonMap.keys();
     for (const QString &label : std::as_const(labels)) {
@@ -91,11 +129,15 @@ QList<CatalogItem> buildEpisodes(const CatalogItem &series, const QByteArray &an
         if (!season.isArray())
             continue;
         const QJsonArray episodes = season.toArray();
-        for (const QJsonValue &element : episodes) {
+        const QStringList numberIds = order.numberIds.value(label);
+        for (qsizetype index = 0; index < episodes.size(); ++index) {
+            const QJsonValue element = episodes.at(index);
             if (!element.isObject())
                 throw Failure(QStringLiteral("Resposta inválida do fornecedor."));
             const QJsonObject episode = element.toObject();
-            const QString episodeId = jsonText(episode.value(QLatin1String("id")));
+            const bool numberId = numberIds.size() == episodes.size() && !numberIds.at(index).isNull();
+            const QString episodeId
+                = numberId ? numberIds.at(index) : jsonText(episode.value(QLatin1String("id")));
             const QJsonValue titleValue = episode.value(QLatin1String("title"));
             const QString episodeTitle = (titleValue.isNull() || titleValue.isUndefined())
                 ? QStringLiteral("Episódio ") + jsonText(episode.value(QLatin1String("episode_num")))

@@ -338,8 +338,8 @@ public:
         read(m_batch.text.constData() + begin, m_batch.text.constData() + end, hasCarriageReturns);
     }
 
-    // The group names in the order of their slots (views into the text, or the default group).
-    const std::vector<Bytes> &groupNames() const { return m_groups.names(); }
+    // The names of the batch's categories, in their order (views into the text, or the default group).
+    const std::vector<Bytes> &categoryNames() const { return m_categoryNames; }
 
 private:
     void read(const char *at, const char *end, bool hasCarriageReturns)
@@ -440,7 +440,7 @@ private:
             row.title = span(m_name);
         else
             row.flags |= CatalogRow::NumberedTitle;
-        row.category = categorySlot(m_group);
+        row.category = categoryOf(categorySlot(m_group));
         row.logo = span(m_logo);
         row.epg = span(m_guideId);
         row.headers = m_headers;
@@ -475,17 +475,35 @@ private:
     quint32 findOrAddSlot(Bytes group)
     {
         const quint32 slot = m_groups.findOrAdd(group);
-        if (slot == m_batch.categories.size()) {
-            m_batch.categories.push_back({ QString::fromUtf8(group.data(), qsizetype(group.size())), qint64(slot) });
+        if (slot == m_radioGroups.size()) {
             m_radioGroups.push_back(containsRadioWord(QByteArrayView(group.data(), qsizetype(group.size()))));
+            m_slotCategories.push_back(NameSlots::None);
         }
         return slot;
+    }
+
+    // A group is numbered when its first item is made: an entry that yields none (its address
+    // skipped, its group replaced by a group line, its description replaced by the next one)
+    // numbers nothing.
+    quint32 categoryOf(quint32 slot)
+    {
+        quint32 &category = m_slotCategories[slot];
+        if (category == NameSlots::None) {
+            const Bytes name = m_groups.names()[slot];
+            category = quint32(m_batch.categories.size());
+            m_batch.categories.push_back(
+                { QString::fromUtf8(name.data(), qsizetype(name.size())), qint64(category) });
+            m_categoryNames.push_back(name);
+        }
+        return category;
     }
 
     CatalogBatch &m_batch;
     const QUrl &m_base;
     NameSlots m_groups; // names point into the batch text or at defaultGroup
     std::vector<bool> m_radioGroups; // per slot: the group's name marks radio stations
+    std::vector<quint32> m_slotCategories; // per slot: its category, or None before its first item
+    std::vector<Bytes> m_categoryNames;
     Bytes m_lastGroup;
     quint32 m_lastSlot = ~0u;
     Bytes m_name;
@@ -588,7 +606,7 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
     const size_t count = bounds.size() - 1;
     std::vector<CatalogBatch> others(count - 1);
     const auto target = [&](size_t part) -> CatalogBatch & { return part == 0 ? *batch : others[part - 1]; };
-    std::vector<std::vector<std::string_view>> groupNames(count);
+    std::vector<std::vector<std::string_view>> categoryNames(count);
     std::vector<char> markLeads(count, false);
     const auto readPart = [&](size_t part) {
         const char *text = batch->text.constData();
@@ -602,7 +620,7 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
         partBase.detach();
         M3uReader reader(target(part), partBase);
         reader.read(bounds[part], bounds[part + 1], marks.carriageReturn);
-        groupNames[part] = reader.groupNames();
+        categoryNames[part] = reader.categoryNames();
     };
     std::vector<std::thread> helpers;
     size_t nextOnThisThread = count;
@@ -627,9 +645,9 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
         && findByteOrderMark(batch->text, 0) >= 0)
         return parseM3uBatchInPieces(withoutByteOrderMarks(batch->text), base, entry, pieces);
 
-    M3uPieceJoin join(*batch, groupNames[0]);
+    M3uPieceJoin join(*batch, categoryNames[0]);
     for (size_t part = 1; part < count; ++part)
-        join.append(others[part - 1], groupNames[part]);
+        join.append(others[part - 1], categoryNames[part]);
 
     // The rows were reserved from the text's size; a playlist of long lines leaves much unused.
     if (batch->rows.capacity() - batch->rows.size() > batch->rows.size() / 8)

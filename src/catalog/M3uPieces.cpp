@@ -39,19 +39,19 @@ std::vector<qsizetype> m3uPieceBounds(const QByteArray &text, int pieces)
     return bounds;
 }
 
-M3uPieceJoin::M3uPieceJoin(CatalogBatch &whole, const std::vector<std::string_view> &groupNames)
+M3uPieceJoin::M3uPieceJoin(CatalogBatch &whole, const std::vector<std::string_view> &categoryNames)
     : m_whole(whole)
 {
-    for (const std::string_view name : groupNames)
+    for (const std::string_view name : categoryNames)
         m_groups.findOrAdd(name);
 }
 
-void M3uPieceJoin::append(CatalogBatch &piece, const std::vector<std::string_view> &groupNames)
+void M3uPieceJoin::append(CatalogBatch &piece, const std::vector<std::string_view> &categoryNames)
 {
     std::vector<quint32> joinedSlots;
-    joinedSlots.reserve(groupNames.size());
-    for (size_t slot = 0; slot < groupNames.size(); ++slot) {
-        const quint32 joined = m_groups.findOrAdd(groupNames[slot]);
+    joinedSlots.reserve(categoryNames.size());
+    for (size_t slot = 0; slot < categoryNames.size(); ++slot) {
+        const quint32 joined = m_groups.findOrAdd(categoryNames[slot]);
         if (joined == m_whole.categories.size())
             m_whole.categories.push_back({ piece.categories[slot].name, qint64(joined) });
         joinedSlots.push_back(joined);

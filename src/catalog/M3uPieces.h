@@ -18,15 +18,15 @@ int m3uPieceCount(qsizetype textSize);
 // `pieces`, cut near equal sizes (fewer when the text has too few entry lines to cut at).
 std::vector<qsizetype> m3uPieceBounds(const QByteArray &text, int pieces);
 
-// Joins the batches read from the stretches of one text, in order, into the first one: group
-// slots are renumbered in the order the whole text names them, header sets and rewritten values
-// are appended and the rows pointed at them.
+// Joins the batches read from the stretches of one text, in order, into the first one: categories
+// are renumbered in the order the whole text first gives them an item (each stretch numbers its
+// own that way), header sets and rewritten values are appended and the rows pointed at them.
 class M3uPieceJoin
 {
 public:
-    M3uPieceJoin(CatalogBatch &whole, const std::vector<std::string_view> &groupNames);
+    M3uPieceJoin(CatalogBatch &whole, const std::vector<std::string_view> &categoryNames);
 
-    void append(CatalogBatch &piece, const std::vector<std::string_view> &groupNames);
+    void append(CatalogBatch &piece, const std::vector<std::string_view> &categoryNames);
 
 private:
     CatalogBatch &m_whole;

@@ -1,9 +1,9 @@
 #include "catalog/PlaylistEntry.h"
 
+#include "catalog/JsonNumber.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <cmath>
 
 QString jsonText(const QJsonValue &value)
 {
@@ -13,10 +13,12 @@ QString jsonText(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.007199254740992e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
+        // Integers are held as 64-bit integers, exactly: the same answer for either default
+        // means the value is one (or a whole double within that range).
+        const qint64 whole = value.toInteger(0);
+        if (whole == value.toInteger(1))
+            return QString::number(whole);
+        return QString::fromStdString(jsonDoubleText(value.toDouble()));
     }
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));

@@ -1,5 +1,7 @@
 #include "catalog/TextDecoding.h"
 
+#include "net/Failure.h"
+
 #include <QStringDecoder>
 
 #include <simdjson.h>
@@ -24,4 +26,21 @@ QByteArray bodyAsUtf8(const QByteArray &bytes)
     if (isValidUtf8(bytes))
         return bytes;
     return QString::fromLatin1(bytes).toUtf8();
+}
+
+bool startsWithByteOrderMark(QByteArrayView utf8)
+{
+    return utf8.startsWith("\xEF\xBB\xBF");
+}
+
+QJsonDocument parseJsonAnswer(const QByteArray &utf8)
+{
+    // QJsonDocument itself skips a leading mark.
+    if (startsWithByteOrderMark(utf8))
+        throw Failure(QStringLiteral("invalid JSON: byte-order mark before the value"));
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Failure(QStringLiteral("invalid JSON: ") + error.errorString());
+    return document;
 }

@@ -1,7 +1,9 @@
 #include "catalog/XtreamCatalog.h"
 
+#include "catalog/JsonNumber.h"
 #include "catalog/RadioRule.h"
 #include "catalog/StreamAddress.h"
+#include "catalog/TextDecoding.h"
 #include "net/Failure.h"
 
 #include <QJsonArray>
@@ -43,22 +45,6 @@ std::string_view trimmedToken(std::string_view raw)
     return raw;
 }
 
-// An integer that JavaScript and QJsonDocument both write back with the same digits.
-bool isPlainInteger(std::string_view token)
-{
-    if (token == "0")
-        return true;
-    size_t i = token.starts_with('-') ? 1 : 0;
-    const size_t digits = token.size() - i;
-    if (digits == 0 || digits > 15 || token[i] == '0')
-        return false;
-    for (; i < token.size(); ++i) {
-        if (token[i] < '0' || token[i] > '9')
-            return false;
-    }
-    return true;
-}
-
 class StreamScanner
 {
 public:
@@ -89,10 +75,13 @@ public:
             const std::string_view raw = trimmedToken(value.raw_json_token());
             ondemand::number number;
             const simdjson::error_code error = value.get_number().get(number);
-            if (error == simdjson::SUCCESS && number.is_int64() && isPlainInteger(raw))
+            // An integer of 64 bits, signed or not, is its own text; -0 is written 0.
+            if (error == simdjson::SUCCESS && !number.is_double() && raw != "-0")
                 return { false, TextSpan { quint32(raw.data() - m_base), quint32(raw.size()) } };
-            // Everything else, numbers too large for 64 bits included, as the rest of the program writes numbers (via the JSON value).
-            return { false, addSide(jsonValueText(raw)) };
+            // The reader refuses integers beyond 64 bits, which are still JSON: checked another way.
+            if (error != simdjson::SUCCESS)
+                jsonValueText(raw);
+            return { false, addSide(jsonNumberText(raw)) };
         }
         case ondemand::json_type::boolean: {
             bool flag = false;
@@ -192,8 +181,7 @@ private:
         return span;
     }
 
-    // The text form of a rare value (object, array, fraction, huge number) through QJsonDocument,
-    // which also checks it.
+    // The text form of a rare value (object, array) through QJsonDocument, which also checks it.
     static std::string jsonValueText(std::string_view raw)
     {
         const QByteArray wrapped = '[' + QByteArray(raw.data(), qsizetype(raw.size())) + ']';
@@ -368,6 +356,8 @@ StreamListDraft scanStreamListText(QByteArray utf8, ItemKind kind, bool maybeLat
 
     // One reader per worker thread, kept between loads: its buffers are the size of the largest
     // answer, and fresh memory costs more than the parsing itself.
+    if (startsWithByteOrderMark(utf8))
+        throw Failure(QStringLiteral("invalid JSON: byte-order mark before the value"));
     thread_local ondemand::parser parser;
     ondemand::document document;
     const simdjson::error_code iterated =

@@ -5,6 +5,7 @@ list(APPEND ORVO_CORE_SOURCES
   catalog/CatalogService.cpp catalog/CatalogService.h
   catalog/Episodes.cpp catalog/Episodes.h
   catalog/FailureKind.cpp catalog/FailureKind.h
+  catalog/JsonNumber.cpp catalog/JsonNumber.h
   catalog/M3uParser.cpp catalog/M3uParser.h catalog/M3uPieces.cpp catalog/M3uPieces.h catalog/NameSlots.h
   catalog/OffLoop.h
   catalog/PlaylistEntry.cpp catalog/PlaylistEntry.h

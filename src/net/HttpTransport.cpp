@@ -73,7 +73,7 @@ QString failureText(QNetworkReply::NetworkError error, StopReason reason, const 
     case QNetworkReply::TooManyRedirectsError:
         return QStringLiteral("too many redirects");
     case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("redirect refused");
+        return QString::fromLatin1(redirectRefusedText);
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
@@ -82,7 +82,7 @@ QString failureText(QNetworkReply::NetworkError error, StopReason reason, const 
     case QNetworkReply::UnknownProxyError:
         return QStringLiteral("network error: proxy failed");
     case QNetworkReply::ProtocolUnknownError:
-        return QStringLiteral("unsupported address scheme");
+        return QString::fromLatin1(notWebAddressText);
     case QNetworkReply::ProtocolFailure:
         return QStringLiteral("network error: invalid HTTP answer");
     default:
@@ -198,9 +198,9 @@ QNetworkReply *HttpTransport::start(const HttpRequest &request, const QUrl &url,
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 {
     if (!request.url.isValid() || !isWebScheme(request.url))
-        throw Failure(QStringLiteral("unsupported address scheme"));
+        throw Failure(QString::fromLatin1(notWebAddressText));
     if (request.url.host().isEmpty())
-        throw Failure(QStringLiteral("host lookup failed: "));
+        throw Failure(QString::fromLatin1(noServerText));
     if (m_closed)
         throw Failure(failureText(QNetworkReply::OperationCanceledError, StopReason::None, request.url));
 
@@ -273,7 +273,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
                 throw Failure(QStringLiteral("too many redirects"));
             if (!next.isValid() || !isWebScheme(next) || next.host().isEmpty()
                 || (request.redirectPolicy == RedirectPolicy::SameOriginOnly && !sameOrigin(url, next)))
-                throw Failure(QStringLiteral("redirect refused"));
+                throw Failure(QString::fromLatin1(redirectRefusedText));
             // As browsers do: 303, and 301/302 after anything but GET or HEAD, continue with GET.
             if (status == 303 || ((status == 301 || status == 302) && method != "GET" && method != "HEAD")) {
                 if (method != "HEAD")

@@ -13,6 +13,12 @@
 #include <chrono>
 #include <optional>
 
+// The transport's own texts for addresses it will not fetch, worded so that the failure classifier
+// reads them as "invalid".
+inline constexpr char notWebAddressText[] = "invalid address: not an http or https address";
+inline constexpr char noServerText[] = "invalid address: it names no server";
+inline constexpr char redirectRefusedText[] = "redirect not followed: invalid or foreign address";
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -53,8 +59,9 @@ struct HttpResponse
 //   "connection refused"             nothing listens there
 //   "socket error: ..." / "network error: ..."   the connection broke (mid-body included)
 //   "body too large"                 more than maxBodyBytes arrived (the download stops at once)
-//   "unsupported address scheme"     anything but http and https (file:, data:, qrc: never read)
-//   "too many redirects" / "redirect refused"
+//   "invalid address: ..."           anything but http and https (file:, data:, qrc: never read),
+//                                    or no server named (the texts above this class)
+//   "too many redirects" / "redirect not followed: ..."
 //   "network error: request aborted"   abortAll(), close() or the transport's destruction stopped
 //                                      it, or it was sent after close()
 // TLS certificates are always verified. Bodies arrive as the server sent them: the transport asks

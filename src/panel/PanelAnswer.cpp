@@ -1,5 +1,6 @@
 #include "panel/PanelAnswer.h"
 
+#include "catalog/TextDecoding.h"
 #include "net/Failure.h"
 #include "net/HttpTransport.h"
 
@@ -38,7 +39,7 @@ std::optional<QJsonObject> optionalObject(const QJsonValue &value, const char *m
 std::optional<QJsonValue> decodePanelAnswer(const QByteArray &body)
 {
     const std::optional<QString> text = decodeUtf8Strict(body);
-    if (!text)
+    if (!text || startsWithByteOrderMark(body)) // the decoder drops the mark; the answer keeps it
         return std::nullopt;
     // A top-level scalar ("true", "3") is valid JSON too; QJsonDocument only reads containers.
     QJsonParseError error;

@@ -55,6 +55,34 @@ private Q_SLOTS:
                                u"http://b.example:81/live/u/p/1.ts"_s, u"http://b.example:81/live/u/p/1.m3u8"_s }));
     }
 
+    // Further hosts are tried in the order the entry lists them, each once, none on the item's own origin.
+    void furtherHostsKeepTheirOrder_data()
+    {
+        QTest::addColumn<QJsonArray>("hosts");
+        QTest::addColumn<QStringList>("urls");
+        const auto both = [](const QString &origin) {
+            return QStringList { origin + u"/live/u/p/1.ts"_s, origin + u"/live/u/p/1.m3u8"_s };
+        };
+        const QStringList own = both(u"http://a.example"_s);
+        QTest::newRow("two further hosts") << QJsonArray { u"http://b.example:81"_s,
+            u"http://c.example"_s } << own + both(u"http://b.example:81"_s) + both(u"http://c.example"_s);
+        QTest::newRow("a duplicate between them")
+            << QJsonArray { u"http://b.example:81"_s, u"http://b.example:81"_s, u"http://c.example"_s }
+            << own + both(u"http://b.example:81"_s) + both(u"http://c.example"_s);
+        QTest::newRow("the same origin between them")
+            << QJsonArray { u"http://b.example:81"_s, u"http://a.example:80"_s, u"http://c.example"_s }
+            << own + both(u"http://b.example:81"_s) + both(u"http://c.example"_s);
+        QTest::newRow("three further hosts") << QJsonArray {
+            u"http://d.example"_s, u"http://a.example"_s, u"http://c.example"_s, u"https://b.example"_s
+        } << own + both(u"http://d.example"_s) + both(u"http://c.example"_s) + both(u"https://b.example"_s);
+    }
+    void furtherHostsKeepTheirOrder()
+    {
+        QFETCH(QJsonArray, hosts);
+        QFETCH(QStringList, urls);
+        QCOMPARE(xtreamItem("{\"stream_id\": 1}", ItemKind::Live, account(hosts)).alternativeUrls(), urls);
+    }
+
     void hlsLiveGetsTheTsFormSecond()
     {
         const CatalogItem item = xtreamItem("{\"stream_id\": 1, \"stream_type\": \"radio\", \"container_extension\": \"m3u8\"}", ItemKind::Radio,
@@ -125,6 +153,22 @@ private Q_SLOTS:
         // Episodes share the series' own copy of the playlist.
         episodes.at(3).recordHost(u"http://b.example:81"_s);
         QCOMPARE(series.playlist()->value(u"host"_s), QJsonValue(u"http://b.example:81"_s));
+    }
+
+    void episodeIdsAreWrittenAsTheAnswerWritesThem()
+    {
+        const CatalogItem series = xtreamItem("{\"series_id\": 7}", ItemKind::Series);
+        const auto episodes = buildEpisodes(series,
+            "{\"episodes\": {\"2\": [{\"id\": 18446744073709551615},"
+            " {\"id\": 1, \"id\": 9007199254740993}, {\"id\": \"0012\"}, {\"id\": 0.1}],"
+            " \"1\": [{\"id\": 1}], \"1\": [{\"id\": -9223372036854775808}]}}");
+        QStringList urls;
+        for (const CatalogItem &episode : episodes)
+            urls << episode.url().section(u'/', -1);
+        QCOMPARE(urls,
+            (QStringList { u"18446744073709551615.mp4"_s, u"9007199254740993.mp4"_s, u"0012.mp4"_s,
+                u"0.1.mp4"_s, u"-9223372036854775808.mp4"_s }));
+        QCOMPARE(episodes.first().id(), u"p1:series:7:18446744073709551615"_s);
     }
 
     void episodesOfAnAdultSeriesAreProtected()

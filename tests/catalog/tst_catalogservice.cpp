@@ -2,6 +2,9 @@
 #include "support/RecordingHttpServer.h"
 #include "catalog/CatalogService.h"
 #include "catalog/FailureKind.h"
+#include "catalog/XtreamCatalog.h"
+#include "guide/ShortEpg.h"
+#include "net/Failure.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -155,6 +158,105 @@ private Q_SLOTS:
         QCOMPARE(entry.value(u"host"_s), QJsonValue(originOf(first))); // unchanged
     }
 
+    // One rule for every JSON answer of the provider: a leading byte-order mark stays in the
+    // decoded text and makes it malformed, whichever reader reads that answer. Each row is read
+    // once without the mark (it must work) and once with it.
+    void aByteOrderMarkMakesAnyAnswerMalformed_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("live categories") << "live"
+                                         << "get_live_categories" << liveCategories;
+        QTest::newRow("live streams") << "live"
+                                      << "get_live_streams" << liveStreams;
+        QTest::newRow("film categories") << "vod"
+                                         << "get_vod_categories" << QByteArray("[]");
+        QTest::newRow("film streams") << "vod"
+                                      << "get_vod_streams" << QByteArray("[{\"stream_id\": 1}]");
+        QTest::newRow("series") << "series"
+                                << "get_series" << QByteArray("[{\"series_id\": 7}]");
+        QTest::newRow("episodes") << "episodes"
+                                  << "get_series_info"
+                                  << QByteArray("{\"episodes\": {\"1\": [{\"id\": 991}]}}");
+        QTest::newRow("account information")
+            << "expiry"
+            << "" << QByteArray("{\"user_info\": {\"exp_date\": \"1767225600\"}}");
+        QTest::newRow("short guide") << "guide"
+                                     << "get_short_epg" << QByteArray("{\"epg_listings\": []}");
+    }
+    void aByteOrderMarkMakesAnyAnswerMalformed()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, action);
+        QFETCH(QByteArray, answer);
+        for (const bool marked : { false, true }) {
+            RecordingHttpServer server;
+            const QByteArray body = marked ? "\xEF\xBB\xBF" + answer : answer;
+            server.handle(u"/player_api.php"_s, [=](const RecordingHttpServer::Request &asked) {
+                const QString asking = asked.query.queryItemValue(u"action"_s);
+                if (asking == action)
+                    return Answer::text(body, 200, "application/json");
+                if (asking.endsWith(u"_categories"_s))
+                    return Answer::text(liveCategories, 200, "application/json");
+                return Answer::text("[{\"stream_id\": 1, \"series_id\": 7}]", 200, "application/json");
+            });
+            auto catalog = service();
+            PlaylistEntry entry = account(server);
+            entry.insert(u"_streamId"_s, u"7"_s);
+            std::optional<QString> failure;
+            if (request == u"episodes"_s) {
+                const auto series = awaitTask(catalog->loadCatalog(entry, u"series"_s));
+                QVERIFY2(series.ok(), qPrintable(series.failure.value_or(QString())));
+                m_statuses.clear();
+                failure = awaitTask(catalog->loadEpisodes(series.value->first())).failure;
+            } else if (request == u"expiry"_s) {
+                failure = awaitTask(catalog->accountExpiry(entry)).failure;
+            } else if (request == u"guide"_s) {
+                const auto live = awaitTask(catalog->loadCatalog(entry, u"live"_s));
+                QVERIFY2(live.ok(), qPrintable(live.failure.value_or(QString())));
+                m_statuses.clear();
+                failure = awaitTask(shortEpgLines(*catalog, live.value->first())).failure;
+            } else {
+                failure = awaitTask(catalog->loadCatalog(entry, request)).failure;
+            }
+            QCOMPARE(failure.has_value(), marked);
+            if (marked && request == u"expiry"_s)
+                QCOMPARE(classifyFailure(*failure), u"invalid"_s);
+            else if (marked)
+                QVERIFY(m_statuses.contains(Status { u"invalid"_s, originOf(server), 1 }));
+        }
+    }
+
+    // A streams answer that is JSON but no list ends the attempt as any answer of the wrong shape.
+    void aStreamListThatIsNoListIsAWrongShape_data()
+    {
+        QTest::addColumn<QByteArray>("streams");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("null among blanks") << QByteArray(" \n null \n");
+        QTest::newRow("true") << QByteArray("true");
+        QTest::newRow("number") << QByteArray("0");
+        QTest::newRow("text") << QByteArray("\"[]\"");
+        QTest::newRow("object") << QByteArray("{\"user_info\": {\"auth\": 0}}");
+    }
+    void aStreamListThatIsNoListIsAWrongShape()
+    {
+        QFETCH(QByteArray, streams);
+        RecordingHttpServer server;
+        answerXtream(server, liveCategories, streams);
+        auto catalog = service();
+        QCOMPARE(awaitTask(catalog->loadCatalog(account(server), u"live"_s)).failure,
+            u"Nenhum endereço do grupo respondeu corretamente. Tenta novamente."_s);
+        QVERIFY(m_statuses.contains(Status { u"invalid"_s, originOf(server), 1 }));
+        QVERIFY(m_statuses.contains(Status { u"catalog_ok"_s, originOf(server), 1 }));
+        QCOMPARE(m_statuses.size(), 2);
+        try {
+            scanStreamList(streams, ItemKind::Live);
+        } catch (const Failure &failure) {
+            QFAIL(qPrintable(u"read as no JSON: "_s + failure.text()));
+        }
+    }
+
     void noHostsFailAtOnceWithoutReports()
     {
         auto catalog = service();
@@ -231,6 +333,30 @@ private Q_SLOTS:
         QCOMPARE(m_statuses, (QList<Status> { { u"http"_s, originOf(server), 1 } }));
     }
 
+    // An address that is no web address is a bad address, and is reported so.
+    void m3uAddressesThatCannotBeFetched_data()
+    {
+        QTest::addColumn<QJsonValue>("url");
+        QTest::newRow("no address") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("empty") << QJsonValue(u""_s);
+        QTest::newRow("file") << QJsonValue(u"file:///etc/hostname"_s);
+        QTest::newRow("ftp") << QJsonValue(u"ftp://127.0.0.1/list.m3u"_s);
+        QTest::newRow("no server") << QJsonValue(u"http:///list.m3u"_s);
+    }
+    void m3uAddressesThatCannotBeFetched()
+    {
+        QFETCH(QJsonValue, url);
+        auto catalog = service();
+        PlaylistEntry entry { { u"type"_s, u"m3u"_s } };
+        if (!url.isUndefined())
+            entry.insert(u"url"_s, url);
+        const auto outcome = awaitTask(catalog->loadCatalog(entry, u"live"_s));
+        QVERIFY(outcome.failure.has_value());
+        QCOMPARE(m_statuses.size(), 1);
+        QCOMPARE(m_statuses.first().code, u"invalid"_s);
+        QCOMPARE(classifyFailure(*outcome.failure), u"invalid"_s);
+    }
+
     void accountExpiry()
     {
         RecordingHttpServer server;
@@ -286,6 +412,60 @@ private Q_SLOTS:
         QCOMPARE(parsed.has_value(), instant.isValid());
         if (parsed)
             QCOMPARE(parsed->toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
+    }
+
+    // A local time without a zone, read in an explicit zone: one the clocks skip is the first
+    // instant after it, one they show twice is the first of the two.
+    void expiryTextsInAZone_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("instant"); // UTC
+        QTest::newRow("Lisbon, skipped hour") << "Europe/Lisbon"
+                                              << "2030-03-31 01:30"
+                                              << "2030-03-31T01:00:00Z";
+        QTest::newRow("Lisbon, start of the skipped hour") << "Europe/Lisbon"
+                                                           << "2030-03-31T01:00:00"
+                                                           << "2030-03-31T01:00:00Z";
+        QTest::newRow("Lisbon, before the skipped hour") << "Europe/Lisbon"
+                                                         << "2030-03-31 00:59"
+                                                         << "2030-03-31T00:59:00Z";
+        QTest::newRow("Lisbon, after the skipped hour") << "Europe/Lisbon"
+                                                        << "2030-03-31 02:00"
+                                                        << "2030-03-31T01:00:00Z";
+        QTest::newRow("Lisbon, repeated hour") << "Europe/Lisbon"
+                                               << "2030-10-27 01:30"
+                                               << "2030-10-27T00:30:00Z";
+        QTest::newRow("Lisbon, summer") << "Europe/Lisbon"
+                                        << "2030-06-01 12:00"
+                                        << "2030-06-01T11:00:00Z";
+        QTest::newRow("New York, skipped hour") << "America/New_York"
+                                                << "2030-03-10 02:30"
+                                                << "2030-03-10T07:00:00Z";
+        QTest::newRow("New York, repeated hour") << "America/New_York"
+                                                 << "2030-11-03 01:30"
+                                                 << "2030-11-03T05:30:00Z";
+        QTest::newRow("São Paulo, skipped midnight") << "America/Sao_Paulo"
+                                                     << "2018-11-04"
+                                                     << "2018-11-04T03:00:00Z";
+        QTest::newRow("Apia, skipped day") << "Pacific/Apia"
+                                           << "2011-12-30 12:00"
+                                           << "2011-12-30T10:00:00Z";
+        QTest::newRow("written zone wins") << "Europe/Lisbon"
+                                           << "2030-03-31 01:30Z"
+                                           << "2030-03-31T01:30:00Z";
+    }
+    void expiryTextsInAZone()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, text);
+        QFETCH(QString, instant);
+        const QTimeZone timeZone(zone.toUtf8());
+        QVERIFY(timeZone.isValid());
+        const std::optional<QDateTime> parsed = parseExpiryText(text, timeZone);
+        QVERIFY(parsed.has_value());
+        QVERIFY(parsed->isValid());
+        QCOMPARE(parsed->toUTC(), QDateTime::fromString(instant, Qt::ISODate));
     }
 
     void episodesFollowTheHostThatAnswered()

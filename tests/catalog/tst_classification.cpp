@@ -2,6 +2,7 @@
 #include "catalog/FailureKind.h"
 #include "catalog/RadioRule.h"
 #include "net/Failure.h"
+#include "net/HttpTransport.h"
 
 #include <QTest>
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
         QTest::newRow("4010 is auth") << "code 4010" << "auth";
         QTest::newRow("4040 is no status") << "code 4040" << "unknown";
         QTest::newRow("1404 is no status") << "code 1404" << "unknown";
+        QTest::newRow("status 500") << "O fornecedor não respondeu corretamente (500)." << "http";
+        QTest::newRow("status 503 from the engine") << "HTTP error 503 Service Unavailable" << "http";
         QTest::newRow("underscore joins words") << "e_500" << "unknown";
         QTest::newRow("invalid answer") << "Resposta inválida do fornecedor." << "invalid";
         QTest::newRow("json") << "invalid JSON: unexpected character" << "invalid";
@@ -35,6 +38,26 @@ private Q_SLOTS:
         QTest::newRow("codec") << "Unsupported codec" << "format";
         QTest::newRow("credentials") << "Credenciais erradas" << "auth";
         QTest::newRow("empty") << "" << "unknown";
+        // The other failure texts the program forms itself.
+        QTest::newRow("not a web address") << QString::fromLatin1(notWebAddressText) << "invalid";
+        QTest::newRow("no server") << QString::fromLatin1(noServerText) << "invalid";
+        QTest::newRow("redirect not followed") << QString::fromLatin1(redirectRefusedText) << "invalid";
+        QTest::newRow("lookup") << "host lookup failed: a.example" << "dns";
+        QTest::newRow("closed") << "socket error: connection closed by the server" << "network";
+        QTest::newRow("aborted") << "network error: request aborted" << "network";
+        QTest::newRow("tls") << "network error: TLS handshake failed" << "network";
+        QTest::newRow("no network") << "network error: network unavailable" << "network";
+        QTest::newRow("proxy") << "network error: proxy failed" << "network";
+        QTest::newRow("broken http") << "network error: invalid HTTP answer" << "network";
+        QTest::newRow("too many redirects") << "too many redirects" << "unknown";
+        QTest::newRow("body too large") << "body too large" << "unknown";
+        QTest::newRow("malformed json") << "invalid JSON: byte-order mark before the value" << "invalid";
+        QTest::newRow("list unavailable") << "Lista indisponível. Confirma as credenciais no painel." << "auth";
+        QTest::newRow("no episodes") << "Não há episódios disponíveis." << "unknown";
+        QTest::newRow("host list") << "Lista de endereços do servidor inválida." << "invalid";
+        QTest::newRow("expiry value") << "Data de validade da lista inválida." << "invalid";
+        QTest::newRow("panel answer") << "Resposta inválida do painel." << "invalid";
+        QTest::newRow("unknown section") << "Secção desconhecida: tv" << "unknown";
     }
     void failureKinds()
     {
@@ -60,8 +83,21 @@ private Q_SLOTS:
         QTest::newRow("porn") << "PORN" << true;
         QTest::newRow("pornografia") << "pornografia!" << true;
         QTest::newRow("18+") << "Canais 18+" << true;
-        QTest::newRow("18 +") << "18  +" << true;
+        QTest::newRow("18 +") << "18 +" << true;
+        QTest::newRow("18  +") << "18  +" << true;
         QTest::newRow("(18+)") << "(18+)" << true;
+        QTest::newRow("adulto") << "Canal adulto" << true;
+        QTest::newRow("adults") << "Adults only" << true;
+        QTest::newRow("adulte") << "Contenu adulte" << true;
+        QTest::newRow("porno") << "PORNO" << true;
+        QTest::newRow("pornography") << "Pornography" << true;
+        QTest::newRow("XXX Filmes") << "XXX Filmes" << true;
+        QTest::newRow("Filmes (Adult)") << "Filmes (Adult)" << true;
+        QTest::newRow("Adultos") << "Adultos" << true;
+        QTest::newRow("XXXL") << "XXXL" << false;
+        QTest::newRow("+18") << "+18" << false;
+        QTest::newRow("Pornstar") << "Pornstar" << false;
+        QTest::newRow("pornograph") << "pornograph" << false;
         QTest::newRow("accent separates") << "éxxxé" << true;
         QTest::newRow("joined") << "adultoss" << false;
         QTest::newRow("inside word") << "sexxx" << false;

@@ -1,6 +1,7 @@
 #include "catalog/M3uParser.h"
 #include "catalog/TextDecoding.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -154,6 +155,10 @@ private Q_SLOTS:
         QTest::newRow("movie path") << "" << "http://s/movie/u/p/1.ts" << "vod";
         QTest::newRow("mp4 in query only") << "" << "http://s/play?f=a.mp4" << "live";
         QTest::newRow("mp3 beats movie") << "tvg-type=\"movie\"" << "http://s/a.mp3" << "radio";
+        QTest::newRow("aac path") << "" << "http://s/live/u/p/1.aac" << "radio";
+        QTest::newRow("m4a path upper") << "tvg-type=\"series\"" << "http://s/a/b.M4A" << "radio";
+        QTest::newRow("ogg path on a film") << "tvg-type=\"movie\"" << "http://s/movie/stream.ogg" << "radio";
+        QTest::newRow("ogg in query only") << "" << "http://s/play?f=a.ogg" << "live";
         QTest::newRow("radio path") << "tvg-type=\"series\"" << "http://s/radio/1" << "radio";
         QTest::newRow("series path") << "" << "http://s/series/u/p/1.mp4" << "series";
         QTest::newRow("movie path is case sensitive") << "" << "http://s/MOVIE/1.ts" << "live";
@@ -210,6 +215,53 @@ private Q_SLOTS:
         QCOMPARE(items.at(2).categoryIndex(), 0);
         QCOMPARE(items.at(3).category(), u"Geral"_s);
         QCOMPARE(items.at(3).categoryIndex(), 2);
+    }
+
+    // A group is numbered by its first item, not by a description that yields none; a reading in
+    // stretches (here as many as the entries allow) numbers the same.
+    void groupsAreNumberedByTheirFirstItem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("categories");
+        for (const char *skipped : { "mms://s/x", "file:///x.ts" }) {
+            QTest::addRow("%s skipped", skipped)
+                << "#EXTINF:-1 group-title=\"Noticias\",N\n" + QByteArray(skipped)
+                    + "\n#EXTINF:-1 group-title=\"Filmes\",F\nhttp://s/f\n#EXTINF:-1 group-title=\"Noticias\",N\nhttp://s/n\n"
+                << QStringList { u"Filmes 0"_s, u"Noticias 1"_s };
+        }
+        QTest::newRow("group line replaces the group")
+            << QByteArray("#EXTINF:-1 group-title=\"Noticias\",N\n#EXTGRP:Filmes\nhttp://s/f\n"
+                          "#EXTINF:-1 group-title=\"Noticias\",N\nhttp://s/n\n")
+            << QStringList { u"Filmes 0"_s, u"Noticias 1"_s };
+        QTest::newRow("two descriptions in a row")
+            << QByteArray("#EXTINF:-1 group-title=\"Noticias\",N\n#EXTINF:-1 group-title=\"Filmes\",F\nhttp://s/f\n"
+                          "#EXTINF:-1 group-title=\"Noticias\",N\nhttp://s/n\n")
+            << QStringList { u"Filmes 0"_s, u"Noticias 1"_s };
+        QTest::newRow("radio group without an item")
+            << QByteArray("#EXTINF:-1 group-title=\"Rádios\",R\nmms://s/r\n#EXTINF:-1,G\nhttp://s/g\n"
+                          "#EXTINF:-1 group-title=\"Filmes\",F\nhttp://s/f\n#EXTINF:-1 group-title=\"Rádios\",R\nhttp://s/r\n")
+            << QStringList { u"Geral 0"_s, u"Filmes 1"_s, u"Rádios 2"_s };
+        QTest::newRow("skipped entries before bare addresses")
+            << QByteArray("#EXTINF:-1 group-title=\"A\",A\nmms://s/a\n#EXTINF:-1 group-title=\"B\",B\n"
+                          "#EXTGRP:C\nfile:///b\nhttp://s/c\nhttp://s/g\n#EXTINF:-1 group-title=\"A\",A\nhttp://s/a\n")
+            << QStringList { u"C 0"_s, u"Geral 1"_s, u"A 2"_s };
+        QTest::newRow("groups met again")
+            << QByteArray("#EXTINF:-1 group-title=\"B\",B\nhttp://s/1\n#EXTINF:-1 group-title=\"A\",A\nmms://s/2\n"
+                          "#EXTINF:-1 group-title=\"B\",B\nhttp://s/3\n#EXTINF:-1 group-title=\"A\",A\nhttp://s/4\n")
+            << QStringList { u"B 0"_s, u"B 0"_s, u"A 1"_s };
+    }
+    void groupsAreNumberedByTheirFirstItem()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, categories);
+        for (const int pieces : { 1, 2, 64 }) {
+            const CatalogBatchPointer batch = parseM3uBatchInPieces(text, base, std::nullopt, pieces);
+            QStringList numbered;
+            for (const CatalogItem &item : itemsOfBatch(batch))
+                numbered << item.category() + u' ' + QString::number(item.categoryIndex());
+            QCOMPARE(numbered, categories);
+            QCOMPARE(batch->categories.size(), size_t(QSet<QString>(categories.begin(), categories.end()).size()));
+        }
     }
 
     void extgrpSetsTheGroupAfterExtinfOnly()

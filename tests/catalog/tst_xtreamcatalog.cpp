@@ -107,6 +107,16 @@ private Q_SLOTS:
             << "http://a.example:8080/live/a%20b/x%2By/1.ts" << true;
         QTest::newRow("numeric forms") << "vod" << QByteArray("{\"stream_id\": 1.0e1, \"container_extension\": 4}")
                                        << "http://a.example:8080/movie/a%20b/x%2By/10.4" << true;
+        QTest::newRow("id beyond 2^53")
+            << "vod" << QByteArray("{\"stream_id\": 9007199254740993}") << "http://a.example:8080/movie/a%20b/x%2By/9007199254740993.mp4" << true;
+        QTest::newRow("id of 18 digits")
+            << "live" << QByteArray("{\"stream_id\": 123456789012345678}") << "http://a.example:8080/live/a%20b/x%2By/123456789012345678.ts" << true;
+        QTest::newRow("largest unsigned id")
+            << "live" << QByteArray("{\"stream_id\": 18446744073709551615}") << "http://a.example:8080/live/a%20b/x%2By/18446744073709551615.ts" << true;
+        QTest::newRow("smallest signed id")
+            << "live" << QByteArray("{\"stream_id\": -9223372036854775808}") << "http://a.example:8080/live/a%20b/x%2By/-9223372036854775808.ts" << true;
+        QTest::newRow("fraction as extension")
+            << "vod" << QByteArray("{\"stream_id\": 2, \"container_extension\": 0.1}") << "http://a.example:8080/movie/a%20b/x%2By/2.0.1" << true;
         QTest::newRow("escaped id") << "live" << QByteArray("{\"stream_id\": \"a\\/b\"}")
                                     << "http://a.example:8080/live/a%20b/x%2By/a%2Fb.ts" << true;
     }
@@ -120,6 +130,43 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().url(), url);
         QCOMPARE(items.first().playlist()->value(u"_generatedUrl"_s), QJsonValue(generated));
+    }
+
+    // The text form of a number is the same through either reader: the stream list's own and the
+    // JSON value that every other answer is read into.
+    void numbersAsText_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("heldByJsonValue"); // within what a JSON value holds exactly
+        QTest::newRow("2^53 + 1") << QByteArray("9007199254740993") << "9007199254740993" << true;
+        QTest::newRow("18 digits") << QByteArray("123456789012345678") << "123456789012345678" << true;
+        QTest::newRow("largest signed") << QByteArray("9223372036854775807") << "9223372036854775807" << true;
+        QTest::newRow("smallest signed")
+            << QByteArray("-9223372036854775808") << "-9223372036854775808" << true;
+        QTest::newRow("largest unsigned")
+            << QByteArray("18446744073709551615") << "18446744073709551615" << false;
+        QTest::newRow("zero") << QByteArray("0") << "0" << true;
+        QTest::newRow("negative zero") << QByteArray("-0") << "0" << true;
+        QTest::newRow("tenth") << QByteArray("0.1") << "0.1" << true;
+        QTest::newRow("third") << QByteArray("0.3333333333333333") << "0.3333333333333333" << true;
+        QTest::newRow("whole with a point") << QByteArray("1.0e1") << "10" << true;
+        QTest::newRow("whole exponent") << QByteArray("1E18") << "1000000000000000000" << true;
+        QTest::newRow("large fraction") << QByteArray("1.5e300") << "1.5e+300" << true;
+        QTest::newRow("small") << QByteArray("-2.5e-7") << "-2.5e-07" << true;
+        QTest::newRow("beyond 64 bits")
+            << QByteArray("123456789012345678901234567890") << "1.2345678901234568e+29" << true;
+    }
+    void numbersAsText()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(QString, text);
+        QFETCH(bool, heldByJsonValue);
+        const auto items = build("[{\"stream_id\": " + number + ", \"name\": " + number + "}]", u"live"_s);
+        QCOMPARE(items.first().id(), u"p1:live:"_s + text);
+        QCOMPARE(items.first().title(), text);
+        if (heldByJsonValue)
+            QCOMPARE(jsonText(QJsonDocument::fromJson('[' + number + ']').array().first()), text);
     }
 
     void defaultsForMissingMembers()

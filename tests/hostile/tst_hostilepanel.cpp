@@ -92,7 +92,7 @@ private Q_SLOTS:
         // The bytes arrive as sent, never inflated, and gzip data is no UTF-8.
         QTest::newRow("gzip bomb") << Hostile::GzipBomb << invalid << false;
         QTest::newRow("redirect loop") << Hostile::RedirectLoop << QStringLiteral("too many redirects") << false;
-        QTest::newRow("https to http") << Hostile::Downgrade << QStringLiteral("redirect refused") << false;
+        QTest::newRow("https to http") << Hostile::Downgrade << QStringLiteral("redirect not followed: invalid or foreign address") << false;
         QTest::newRow("length shorter than the body") << Hostile::ShortLength << invalid << false;
         QTest::newRow("length longer than the body") << Hostile::LongLength << closed << false;
         // The panel's answers are strict UTF-8: Latin-1 is no fallback here.

@@ -210,13 +210,14 @@ private Q_SLOTS:
         QTest::newRow("unknown host") << QUrl(QStringLiteral("http://no-such-host.invalid/list.m3u"))
                                       << QStringLiteral("host lookup failed: no-such-host.invalid");
         QTest::newRow("file") << QUrl(QStringLiteral("file:///etc/hostname"))
-                              << QStringLiteral("unsupported address scheme");
+                              << QStringLiteral("invalid address: not an http or https address");
         QTest::newRow("data") << QUrl(QStringLiteral("data:text/plain,hello"))
-                              << QStringLiteral("unsupported address scheme");
+                              << QStringLiteral("invalid address: not an http or https address");
         QTest::newRow("qrc") << QUrl(QStringLiteral("qrc:/qt/qml/Orvo/RootApp.qml"))
-                             << QStringLiteral("unsupported address scheme");
-        QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://127.0.0.1/x")) << QStringLiteral("unsupported address scheme");
-        QTest::newRow("relative") << QUrl(QStringLiteral("/only/a/path")) << QStringLiteral("unsupported address scheme");
+                             << QStringLiteral("invalid address: not an http or https address");
+        QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://127.0.0.1/x")) << QStringLiteral("invalid address: not an http or https address");
+        QTest::newRow("no server") << QUrl(QStringLiteral("http:///list.m3u")) << QStringLiteral("invalid address: it names no server");
+        QTest::newRow("relative") << QUrl(QStringLiteral("/only/a/path")) << QStringLiteral("invalid address: not an http or https address");
     }
     void failuresNameTheirCause()
     {
@@ -266,8 +267,8 @@ private Q_SLOTS:
         server.route("/", ScriptedHttpServer::redirect(QUrl(QStringLiteral("file:///etc/hostname"))));
         const auto outcome = fetch(get(server.url()));
         QVERIFY(outcome.failure);
-        QVERIFY2(*outcome.failure == QLatin1String("redirect refused")
-                     || *outcome.failure == QLatin1String("unsupported address scheme"),
+        QVERIFY2(*outcome.failure == QLatin1String("redirect not followed: invalid or foreign address")
+                     || *outcome.failure == QLatin1String("invalid address: not an http or https address"),
                  qPrintable(*outcome.failure));
     }
 
@@ -298,7 +299,7 @@ private Q_SLOTS:
             QVERIFY2(outcome.ok(), qPrintable(outcome.failure.value_or(QString())));
             QCOMPARE(outcome.value->body, crossOrigin ? QByteArray("elsewhere") : QByteArray("home"));
         } else {
-            QCOMPARE(outcome.failure, QStringLiteral("redirect refused"));
+            QCOMPARE(outcome.failure, QStringLiteral("redirect not followed: invalid or foreign address"));
             QCOMPARE(elsewhere.requestCount(), 0);
         }
         for (const auto &seen : elsewhere.requests())
@@ -373,7 +374,7 @@ private Q_SLOTS:
         withSecret.headers = { { "Authorization", "Bearer secret-value" } };
         withSecret.redirectPolicy = RedirectPolicy::SameOriginOnly;
         const auto refused = fetch(withSecret);
-        QCOMPARE(refused.failure, QStringLiteral("redirect refused"));
+        QCOMPARE(refused.failure, QStringLiteral("redirect not followed: invalid or foreign address"));
         QCOMPARE(plain.requestCount(), 0);
 
         withSecret.redirectPolicy = RedirectPolicy::Follow;

@@ -153,6 +153,9 @@ private Q_SLOTS:
         QTest::newRow("not utf-8") << false << raw("{\"playlists\":[{\"name\":\"caf\xe9\"}]}") << false << previous;
         QTest::newRow("not json") << false << raw("<html>erro</html>") << false << previous;
         QTest::newRow("empty body") << false << raw("") << false << previous;
+        QTest::newRow("byte-order mark")
+            << false << raw("\xEF\xBB\xBF{\"playlists\":[{\"id\":\"x\"}]}") << false << previous;
+        QTest::newRow("registration byte-order mark") << true << raw("\xEF\xBB\xBF{}") << false << previous;
         QTest::newRow("array") << false << config("[{\"id\":\"x\"}]") << false << previous;
         QTest::newRow("playlists missing") << false << config("{\"messages\":[]}") << true << previous;
         QTest::newRow("playlists null") << false << config("{\"playlists\":null}") << true << previous;
@@ -372,6 +375,10 @@ private Q_SLOTS:
         const QByteArray pending("{\"answered\":\"2024-05-01\",\"error\":\"Pedido em análise\"}");
         QTest::newRow("201 with error") << raw(pending, 201) << QStringLiteral("Pedido em análise");
         QTest::newRow("202 with error") << raw(pending, 202) << QStringLiteral("Pedido em análise");
+        QTest::newRow("byte-order mark")
+            << raw("\xEF\xBB\xBFtrue") << QStringLiteral("Resposta inválida do painel.");
+        QTest::newRow("403 byte-order mark")
+            << raw("\xEF\xBB\xBF{\"error\":\"x\"}", 403) << QStringLiteral("Resposta inválida do painel.");
     }
     // Any panel request, and the payment request built on it, fails the same way.
     void panelRequestFailureTexts()
