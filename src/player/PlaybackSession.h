@@ -21,9 +21,9 @@ struct PlaybackTimings
 // Plays one item at a time through a media engine: tries its candidate addresses in order
 // (a live or radio item tries its first address twice), judges each failure a moment after it
 // arrives (a stream may still recover), gives up with the message of the last failure's kind
-// and the engine stopped,
-// chooses audio and subtitle tracks by the viewer's languages, and tells the activity record
-// what happens. Every continuation checks the generation: a newer item silences older work.
+// (and the engine stopped), chooses audio and subtitle tracks by the viewer's languages, and
+// tells the activity record what happens. Every continuation checks the generation: a newer
+// item silences older work.
 class PlaybackSession : public QObject
 {
     Q_OBJECT
@@ -52,7 +52,6 @@ public:
     bool isOpening() const { return m_opening; }
     bool isBlocked() const { return m_blocked; }
     bool isClosed() const { return m_closed; }
-    bool hasGivenUp() const { return m_gaveUp; }
     bool isBuffering() const { return m_buffering; }
     bool isPlaying() const { return m_playing; }
     double position() const { return m_position; }

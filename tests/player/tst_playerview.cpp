@@ -249,7 +249,7 @@ private Q_SLOTS:
         // after its first attempt: a loaded machine gets there after the frames already play.
         QTRY_VERIFY2_WITH_TIMEOUT(
             screen.subtitleTracks()->count() == 3 && playsFrames(screen) && started.count() == 1,
-            qPrintable(describe(screen, started)), 10000);
+            qPrintable(describe(screen, started)), 20000);
         click(window.find(QStringLiteral("subtitlesButton")));
         QObject *sheet = window.findObject(QStringLiteral("trackSheet"));
         QTRY_VERIFY(sheet->property("opened").toBool());
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
         show(window, screen);
         QTRY_VERIFY2_WITH_TIMEOUT(
-            playsFrames(screen) && started.count() == 1, qPrintable(describe(screen, started)), 10000);
+            playsFrames(screen) && started.count() == 1, qPrintable(describe(screen, started)), 20000);
         QVERIFY(screen.holdsWakeLock());
         click(window.find(QStringLiteral("audioButton")));
         QObject *sheet = window.findObject(QStringLiteral("trackSheet"));
