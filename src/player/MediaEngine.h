@@ -33,6 +33,10 @@ public:
     virtual void setFit(PictureFit::Value fit) = 0;
 
 Q_SIGNALS:
+    // The file of the latest open has started to play: its first frames are out. Once per open.
+    void started();
+    // Reported when it changes, like every property below: an open while already playing
+    // reports nothing.
     void playingChanged(bool playing);
     void bufferingChanged(bool buffering);
     void positionChanged(double seconds);

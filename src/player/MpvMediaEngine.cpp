@@ -1,12 +1,12 @@
 #include "player/MpvMediaEngine.h"
 
 #include "net/Failure.h"
+#include "player/EngineLogLine.h"
 #include "player/MpvHandle.h"
 
 #include <QCoroFuture>
 #include <QPointer>
 #include <QUrl>
-
 #include <clocale>
 #include <mpv/client.h>
 
@@ -35,18 +35,6 @@ bool isStreamLayer(QByteArrayView prefix)
             return true;
     }
     return prefix.startsWith("stream/") || prefix.startsWith("demux/");
-}
-
-// Lines that are reported at warn level although nothing is wrong with the stream.
-bool isNoise(QByteArrayView text)
-{
-    static const QByteArrayView noise[] = { "Audio device underrun", "Invalid audio PTS",
-        "Estimating duration from bitrate", "Will reconnect", "max-bytes" };
-    for (const auto phrase : noise) {
-        if (text.contains(phrase))
-            return true;
-    }
-    return false;
 }
 
 QString nodeString(const mpv_node &node)
@@ -224,9 +212,9 @@ bool MpvMediaEngine::isAllowedAddress(const QString &url)
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return false;
-    static const QStringList schemes { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"),
-        QStringLiteral("rtmps"), QStringLiteral("rtsp"), QStringLiteral("rtsps"), QStringLiteral("udp"),
-        QStringLiteral("rtp"), QStringLiteral("mms"), QStringLiteral("mmsh") };
+    static const QStringList schemes { QStringLiteral("http"), QStringLiteral("https"),
+        QStringLiteral("rtmp"), QStringLiteral("rtmps"), QStringLiteral("rtsp"), QStringLiteral("rtsps"),
+        QStringLiteral("udp"), QStringLiteral("rtp"), QStringLiteral("mms"), QStringLiteral("mmsh") };
     return schemes.contains(parsed.scheme().toLower());
 }
 
@@ -317,7 +305,8 @@ QCoro::Task<void> MpvMediaEngine::open(QString url, RequestHeaders headers, bool
 
     // (The request is built before the wait: this compiler cannot keep literals in a coroutine's
     // initialiser lists.)
-    QFuture<QString> reply = request(QList<QByteArray> { QByteArrayLiteral("loadfile"), url.toUtf8(), QByteArrayLiteral("replace") });
+    QFuture<QString> reply = request(
+        QList<QByteArray> { QByteArrayLiteral("loadfile"), url.toUtf8(), QByteArrayLiteral("replace") });
     const QString error = co_await reply;
     // Nothing of the engine is touched after the wait: it may have been closed meanwhile.
     if (!error.isEmpty())
@@ -420,7 +409,8 @@ void MpvMediaEngine::handleEvent(const mpv_event &event)
         if (m_entryId < 0 || end->playlist_entry_id != m_entryId)
             return;
         if (end->reason == MPV_END_FILE_REASON_ERROR)
-            m_pendingEndError = QStringLiteral("Playback failed: ") + QString::fromUtf8(mpv_error_string(end->error));
+            m_pendingEndError
+                = QStringLiteral("Playback failed: ") + QString::fromUtf8(mpv_error_string(end->error));
         else if (end->reason == MPV_END_FILE_REASON_EOF && m_endIsFailure)
             m_pendingEndError = QStringLiteral("Stream ended: the connection was lost");
         else
@@ -431,6 +421,7 @@ void MpvMediaEngine::handleEvent(const mpv_event &event)
         if (m_fileActive && m_loading) {
             m_loading = false;
             setBuffering();
+            Q_EMIT started();
         }
         return;
     case MPV_EVENT_PROPERTY_CHANGE:
@@ -476,7 +467,8 @@ void MpvMediaEngine::handlePropertyChange(const mpv_event &event)
         return;
     }
     case ObserveSubText:
-        Q_EMIT subtitleTextChanged(has ? QString::fromUtf8(*static_cast<char **>(property->data)) : QString());
+        Q_EMIT subtitleTextChanged(
+            has ? QString::fromUtf8(*static_cast<char **>(property->data)) : QString());
         return;
     case ObserveEofReached:
         if (has && *static_cast<int *>(property->data) != 0 && m_fileActive && m_endIsFailure)
@@ -492,14 +484,16 @@ void MpvMediaEngine::handleLogLine(const mpv_event &event)
     const auto *line = static_cast<const mpv_event_log_message *>(event.data);
     if (qEnvironmentVariableIsSet("ORVO_MPV_LOG"))
         qInfo("mpv [%s] %s: %s", line->prefix, line->level, line->text);
-    if (!m_fileActive || !isStreamLayer(line->prefix) || isNoise(line->text))
+    if (!m_fileActive || !isStreamLayer(line->prefix))
         return;
     // A live stream that ends names no cause of its own; the end itself is reported below as the
     // dropped connection it is.
     if (m_endIsFailure && QByteArrayView(line->text).contains("ends prematurely"))
         return;
+    // Damaged packets, odd timestamps and the like pass: a stream that starts with a few of them
+    // plays on, and taking them for failures would use up its fallback addresses.
     const QString text = QString::fromUtf8(line->text).trimmed();
-    if (!text.isEmpty())
+    if (namesStreamFailure(text))
         Q_EMIT errorOccurred(text);
 }
 

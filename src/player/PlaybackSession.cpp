@@ -34,7 +34,8 @@ PlaybackSession::PlaybackSession(MediaEngine &engine, PlaybackActivity &activity
         Q_EMIT changed();
     });
     connect(&engine, &MediaEngine::durationChanged, this, [this](double s) {
-        m_duration = s;
+        // A live channel or a radio has no end to seek towards, whatever its stream claims.
+        m_duration = isLiveOrRadio() ? 0 : s;
         Q_EMIT changed();
     });
     connect(&engine, &MediaEngine::volumeChanged, this, [this](double v) {
@@ -44,6 +45,7 @@ PlaybackSession::PlaybackSession(MediaEngine &engine, PlaybackActivity &activity
     connect(&engine, &MediaEngine::errorOccurred, this,
         [this](const QString &text) { onPlaybackError(classifyFailure(text)); });
     connect(&engine, &MediaEngine::tracksChanged, this, &PlaybackSession::onTracks);
+    connect(&engine, &MediaEngine::started, this, &PlaybackSession::onStarted);
     connect(&engine, &MediaEngine::playingChanged, this, &PlaybackSession::onPlaying);
     connect(&engine, &MediaEngine::bufferingChanged, this, &PlaybackSession::onBuffering);
     connect(&engine, &MediaEngine::subtitleTextChanged, this, [this](const QString &text) {
@@ -92,6 +94,7 @@ QCoro::Task<void> PlaybackSession::playItem(CatalogItem item)
     m_attempts.reset(item.alternativeUrls(), kind == QLatin1String("live") || kind == QLatin1String("radio"));
     m_item = std::move(item);
     m_errorText.reset();
+    m_gaveUp = false;
     m_buffering = true;
     m_subtitleDecided = false;
     m_audioDecided = false;
@@ -142,7 +145,8 @@ QCoro::Task<void> PlaybackSession::runAttempt(quint64 g)
     diagnostic(QStringLiteral("loading"));
 
     QPointer<PlaybackSession> self(this);
-    const auto stillCurrent = [&] { return self && !self->m_closed && !self->m_blocked && self->m_generation == g; };
+    const auto stillCurrent
+        = [&] { return self && !self->m_closed && !self->m_blocked && self->m_generation == g; };
     std::optional<QString> failure;
     try {
         co_await m_engine.stop();
@@ -152,7 +156,8 @@ QCoro::Task<void> PlaybackSession::runAttempt(quint64 g)
             co_return;
         }
         m_attempts.begin();
-        co_await m_engine.open(m_attempts.currentUrl(), streamRequestHeaders(m_item.headers()), isLiveOrRadio());
+        co_await m_engine.open(
+            m_attempts.currentUrl(), streamRequestHeaders(m_item.headers()), isLiveOrRadio());
     } catch (const std::exception &error) {
         failure = classifyFailure(error);
     }
@@ -214,6 +219,9 @@ void PlaybackSession::evaluate(quint64 g)
         queueAttempt(g);
         return;
     }
+    // Nothing may go on playing behind the message, nor tell the panel it does.
+    m_gaveUp = true;
+    m_engine.stop();
     m_buffering = false;
     m_errorText = playbackMessage(m_lastFailureKind) + giveUpText();
     Q_EMIT changed();
@@ -226,16 +234,30 @@ void PlaybackSession::startWatchdog(quint64 generation)
     m_watchdogTimer.start();
 }
 
+// The engine reports a start once per opened file, and only for the latest open: the item being
+// tried is the one that plays.
+void PlaybackSession::onStarted()
+{
+    if (m_closed || m_blocked || m_gaveUp || !(m_attempts.isActive() || m_attempts.isFailed()))
+        return;
+    if (m_item.kind() == QLatin1String("live"))
+        m_activity.rememberLastChannel(m_item.id(), playlistId());
+}
+
 void PlaybackSession::onPlaying(bool playing)
 {
     if (m_closed)
         return;
+    if (m_gaveUp) {
+        m_playing = playing;
+        Q_EMIT changed();
+        return;
+    }
     if (playing && !m_buffering)
         diagnostic(QStringLiteral("ok"));
-    if (playing && m_item.kind() == QLatin1String("live"))
-        m_activity.rememberLastChannel(m_item.id(), playlistId());
-    m_activity.setPlaybackState(playing ? (m_buffering ? QStringLiteral("buffering") : QStringLiteral("playing"))
-                                        : QStringLiteral("paused"));
+    m_activity.setPlaybackState(playing
+            ? (m_buffering ? QStringLiteral("buffering") : QStringLiteral("playing"))
+            : QStringLiteral("paused"));
     m_playing = playing;
     Q_EMIT changed();
 }
@@ -244,10 +266,16 @@ void PlaybackSession::onBuffering(bool buffering)
 {
     if (m_closed)
         return;
+    if (m_gaveUp) {
+        m_buffering = buffering;
+        Q_EMIT changed();
+        return;
+    }
     if (!buffering && m_playing)
         diagnostic(QStringLiteral("ok"));
     m_activity.setPlaybackState(buffering ? QStringLiteral("buffering")
-                                          : m_playing ? QStringLiteral("playing") : QStringLiteral("paused"));
+            : m_playing                   ? QStringLiteral("playing")
+                                          : QStringLiteral("paused"));
     m_buffering = buffering;
     Q_EMIT changed();
 }

@@ -8,7 +8,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QTimer>
-
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -21,9 +20,10 @@ struct PlaybackTimings
 
 // Plays one item at a time through a media engine: tries its candidate addresses in order
 // (a live or radio item tries its first address twice), judges each failure a moment after it
-// arrives (a stream may still recover), gives up with the message of the last failure's kind,
-// chooses audio and subtitle tracks by the viewer's languages, and tells the activity record
-// what happens. Every continuation checks the generation: a newer item silences older work.
+// arrives (a stream may still recover), gives up with the message of the last failure's kind
+// (and the engine stopped), chooses audio and subtitle tracks by the viewer's languages, and
+// tells the activity record what happens. Every continuation checks the generation: a newer
+// item silences older work.
 class PlaybackSession : public QObject
 {
     Q_OBJECT
@@ -78,6 +78,7 @@ private:
     void evaluate(quint64 generation);
     void startWatchdog(quint64 generation);
     void onTracks(const MediaTrackList &audio, const MediaTrackList &subtitles);
+    void onStarted();
     void onPlaying(bool playing);
     void onBuffering(bool buffering);
     bool isLiveOrRadio() const;
@@ -99,6 +100,9 @@ private:
     bool m_openFailed = false;
     bool m_blocked = false;
     bool m_closed = false;
+    // Every candidate failed: the engine is stopped and the activity record keeps the failure
+    // until another item (or the same again) is played.
+    bool m_gaveUp = false;
     bool m_buffering = true;
     bool m_playing = false;
     double m_position = 0;

@@ -7,34 +7,41 @@
 #include "player/MpvMediaEngine.h"
 #include "player/TimeText.h"
 
-namespace {
-
-std::unique_ptr<MediaEngine> libmpvEngine(const AppController &controller)
+MediaEngineConfig PlayerScreen::engineConfig(const AppController &controller)
 {
     MediaEngineConfig config;
-    config.cacheBytes = controller.bufferMegabytes * 1048576LL;
+    config.cacheBytes = cacheMegabytes(controller.bufferMegabytes) * 1048576LL;
     config.volume = qBound(0.0, controller.playerVolume, 100.0);
-    return std::make_unique<MpvMediaEngine>(config);
+    return config;
 }
 
-} // namespace
+qint64 PlayerScreen::cacheMegabytes(qint64 setting)
+{
+    // The stored setting comes from a file the viewer can edit: the cache stays within what the
+    // settings offer.
+    return qBound(minCacheMegabytes, setting, maxCacheMegabytes);
+}
 
 PlayerScreen::PlayerScreen(AppController &controller, CatalogItem item, QList<CatalogItem> itemList,
     Options options, QObject *parent)
     : QObject(parent)
     , m_controller(&controller)
-    , m_engine(options.engine ? std::move(options.engine) : libmpvEngine(controller))
+    , m_engine(options.engine ? std::move(options.engine)
+                              : std::make_unique<MpvMediaEngine>(engineConfig(controller)))
     , m_activity(controller)
     , m_guideService(std::make_shared<CatalogService>())
     , m_channels(std::move(itemList))
     , m_item(std::move(item))
 {
     QPointer<AppController> reader(&controller);
-    m_session = std::make_unique<PlaybackSession>(*m_engine, m_activity, [reader]() -> std::pair<QString, QString> {
-        if (!reader)
-            return { QStringLiteral("auto"), QStringLiteral("auto") };
-        return { reader->subtitleLanguage, reader->audioLanguage };
-    }, options.timings);
+    m_session = std::make_unique<PlaybackSession>(
+        *m_engine, m_activity,
+        [reader]() -> std::pair<QString, QString> {
+            if (!reader)
+                return { QStringLiteral("auto"), QStringLiteral("auto") };
+            return { reader->subtitleLanguage, reader->audioLanguage };
+        },
+        options.timings);
     m_pinDialog.setController(&controller);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(hideDelay);
@@ -66,7 +73,8 @@ void PlayerScreen::start()
     m_restoreVolume = stored > 0 ? stored : 100;
     m_engine->setVolume(stored);
 
-    m_controllerListener = connect(m_controller, &AppController::changed, this, &PlayerScreen::controllerChanged);
+    m_controllerListener
+        = connect(m_controller, &AppController::changed, this, &PlayerScreen::controllerChanged);
     connect(m_session.get(), &PlaybackSession::changed, this, &PlayerScreen::sessionChanged);
     connect(m_session.get(), &PlaybackSession::gaveUp, this, [this] {
         m_hideTimer.stop();
@@ -125,7 +133,9 @@ QString PlayerScreen::timeText(double seconds)
 
 QString PlayerScreen::bufferText() const
 {
-    return m_controller ? QString::number(m_controller->bufferMegabytes) + QStringLiteral(" MB") : QString();
+    return m_controller
+        ? QString::number(cacheMegabytes(m_controller->bufferMegabytes)) + QStringLiteral(" MB")
+        : QString();
 }
 
 double PlayerScreen::subtitleSize() const
@@ -135,8 +145,8 @@ double PlayerScreen::subtitleSize() const
 
 void PlayerScreen::sessionChanged()
 {
-    // The display stays awake while the engine plays.
-    m_wakeLock.setHeld(!m_closed && m_session->isPlaying());
+    // The display stays awake while the engine plays; not behind a message, where nothing plays.
+    m_wakeLock.setHeld(!m_closed && m_session->isPlaying() && !hasError());
     Q_EMIT changed();
 }
 

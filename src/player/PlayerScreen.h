@@ -10,18 +10,17 @@
 #include "player/PlaybackSession.h"
 #include "player/TrackListModel.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqml.h>
-
-#include <QCoroTask>
-
 #include <memory>
 
 class AppController;
 class CatalogService;
+struct MediaEngineConfig;
 
 // The player: plays one item of a list at a time, full screen, and lets the viewer step through
 // the list. The attempts at the item's addresses live in PlaybackSession; this screen adds what
@@ -67,6 +66,8 @@ public:
     static constexpr std::chrono::milliseconds hideDelay { 7000 };
     static constexpr std::chrono::milliseconds guideRefresh { 300000 };
     static constexpr auto protectedText = "Conteúdo protegido. Volta à lista e introduz o PIN.";
+    static constexpr qint64 minCacheMegabytes = 16;
+    static constexpr qint64 maxCacheMegabytes = 128;
 
     struct Options
     {
@@ -74,9 +75,13 @@ public:
         PlaybackTimings timings;
     };
 
-    PlayerScreen(AppController &controller, CatalogItem item, QList<CatalogItem> itemList, Options options = {},
-        QObject *parent = nullptr);
+    PlayerScreen(AppController &controller, CatalogItem item, QList<CatalogItem> itemList,
+        Options options = {}, QObject *parent = nullptr);
     ~PlayerScreen() override;
+
+    // The libmpv engine's settings: the buffer setting (bounded) and the stored volume.
+    static MediaEngineConfig engineConfig(const AppController &controller);
+    static qint64 cacheMegabytes(qint64 setting);
 
     // Screen start: volume, subscriptions, the first item and the guide refresh.
     void start();

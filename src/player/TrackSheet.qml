@@ -46,6 +46,11 @@ Popup {
             if (sheet.opened)
                 sheet.close();
         }
+        // Protected content locked while the sheet was open: nothing of the player stays.
+        function onChanged() {
+            if (sheet.opened && sheet.screen.blocked)
+                sheet.close();
+        }
     }
 
     component Entry: ItemDelegate {

@@ -1,6 +1,7 @@
 list(APPEND ORVO_CORE_SOURCES
   player/MediaTrack.h
   player/AttemptState.cpp player/AttemptState.h
+  player/EngineLogLine.cpp player/EngineLogLine.h
   player/PlaybackMessages.cpp player/PlaybackMessages.h
   player/TrackMatching.cpp player/TrackMatching.h
   player/RequestHeaders.cpp player/RequestHeaders.h

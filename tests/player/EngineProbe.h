@@ -13,7 +13,11 @@ class EngineProbe : public QObject
 public:
     explicit EngineProbe(MediaEngine *engine)
     {
-        connect(engine, &MediaEngine::playingChanged, this, [this](bool b) { playing = b; });
+        connect(engine, &MediaEngine::started, this, [this] { ++starts; });
+        connect(engine, &MediaEngine::playingChanged, this, [this](bool b) {
+            playing = b;
+            ++playingReports;
+        });
         connect(engine, &MediaEngine::bufferingChanged, this, [this](bool b) {
             buffering = b;
             bufferingChanges.append(b);
@@ -22,11 +26,13 @@ public:
         connect(engine, &MediaEngine::durationChanged, this, [this](double s) { duration = s; });
         connect(engine, &MediaEngine::volumeChanged, this, [this](double v) { volume = v; });
         connect(engine, &MediaEngine::errorOccurred, this, [this](const QString &t) { errors.append(t); });
-        connect(engine, &MediaEngine::subtitleTextChanged, this, [this](const QString &t) { subtitleText = t; });
-        connect(engine, &MediaEngine::tracksChanged, this, [this](const MediaTrackList &a, const MediaTrackList &s) {
-            audio = a;
-            subtitles = s;
-        });
+        connect(
+            engine, &MediaEngine::subtitleTextChanged, this, [this](const QString &t) { subtitleText = t; });
+        connect(engine, &MediaEngine::tracksChanged, this,
+            [this](const MediaTrackList &a, const MediaTrackList &s) {
+                audio = a;
+                subtitles = s;
+            });
     }
 
     // True when the engine plays frames: playing, not buffering, position moving.
@@ -41,6 +47,8 @@ public:
             .arg(errors.join(u'|'));
     }
 
+    int starts = 0;
+    int playingReports = 0;
     bool playing = false;
     bool buffering = true;
     QList<bool> bufferingChanges;

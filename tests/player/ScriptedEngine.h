@@ -7,7 +7,9 @@
 #include <QTimer>
 
 // A media engine double: records every call, and lets the test raise failures from open, delay
-// its completion, and send any engine event.
+// its completion, and send any engine event. Like libmpv it reports a property only when its
+// value changes (an open while already playing reports no "playing"), and a file's start once
+// per open.
 class ScriptedEngine : public MediaEngine
 {
     Q_OBJECT
@@ -19,6 +21,10 @@ public:
         opened.append(url);
         lastHeaders = headers;
         lastEndIsFailure = endIsFailure;
+        m_startReported = false;
+        // The engine is told to play the new file and waits for its first frames.
+        setPlaying(true);
+        setBuffering(true);
         const QString failure = std::exchange(failNextOpen, QString());
         if (openDelayMs > 0) {
             QTimer timer;
@@ -31,6 +37,8 @@ public:
     QCoro::Task<void> stop() override
     {
         ++stops;
+        m_startReported = true; // nothing of the stopped file starts any more
+        setPosition(0);
         co_return;
     }
     void togglePause() override { ++pauseToggles; }
@@ -40,14 +48,32 @@ public:
     void setSubtitleTrack(const QString &id) override { subtitleChoices.append(id); }
     void setFit(PictureFit::Value) override { }
 
-    // Plays frames: not buffering, playing, position moving.
+    // The opened file plays frames: it has started, is no longer buffering, its position moves.
     void play(double position = 1)
     {
-        Q_EMIT bufferingChanged(false);
-        Q_EMIT playingChanged(true);
-        Q_EMIT positionChanged(position);
+        if (!std::exchange(m_startReported, true))
+            Q_EMIT started();
+        setBuffering(false);
+        setPlaying(true);
+        setPosition(position);
     }
     void fail(const QString &text) { Q_EMIT errorOccurred(text); }
+
+    void setPlaying(bool playing)
+    {
+        if (std::exchange(m_playing, playing) != playing)
+            Q_EMIT playingChanged(playing);
+    }
+    void setBuffering(bool buffering)
+    {
+        if (std::exchange(m_buffering, buffering) != buffering)
+            Q_EMIT bufferingChanged(buffering);
+    }
+    void setPosition(double position)
+    {
+        if (std::exchange(m_position, position) != position)
+            Q_EMIT positionChanged(position);
+    }
 
     QStringList opened;
     RequestHeaders lastHeaders;
@@ -60,4 +86,10 @@ public:
     QList<double> volumes;
     QStringList audioChoices;
     QStringList subtitleChoices;
+
+private:
+    bool m_playing = false;
+    bool m_buffering = true;
+    double m_position = 0;
+    bool m_startReported = true;
 };

@@ -5,7 +5,8 @@
 
 namespace {
 
-// tracks.mkv: 20 s (long enough to be seen playing on a busy machine), audio and subtitles in "eng", "pt-BR" and "por", in that order.
+// tracks.mkv: 20 s (long enough to be seen playing on a busy machine), audio and subtitles in "eng", "pt-BR"
+// and "por", in that order.
 QStringList tracksArguments(const QString &d)
 {
     QStringList arguments { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -20,12 +21,14 @@ QStringList tracksArguments(const QString &d)
         arguments << QStringLiteral("-map") << QStringLiteral("%1:a").arg(i);
     for (int i = 4; i <= 6; ++i)
         arguments << QStringLiteral("-map") << QStringLiteral("%1:s").arg(i);
-    arguments << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-c:a") << QStringLiteral("aac")
-              << QStringLiteral("-c:s") << QStringLiteral("srt");
+    arguments << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-c:a")
+              << QStringLiteral("aac") << QStringLiteral("-c:s") << QStringLiteral("srt");
     const char *languages[] = { "eng", "pt-BR", "por" };
     for (int i = 0; i < 3; ++i) {
-        arguments << QStringLiteral("-metadata:s:a:%1").arg(i) << QStringLiteral("language=") + QLatin1String(languages[i]);
-        arguments << QStringLiteral("-metadata:s:s:%1").arg(i) << QStringLiteral("language=") + QLatin1String(languages[i]);
+        arguments << QStringLiteral("-metadata:s:a:%1").arg(i)
+                  << QStringLiteral("language=") + QLatin1String(languages[i]);
+        arguments << QStringLiteral("-metadata:s:s:%1").arg(i)
+                  << QStringLiteral("language=") + QLatin1String(languages[i]);
     }
     arguments << d + QStringLiteral("tracks.mkv");
     return arguments;
@@ -51,23 +54,25 @@ TestMedia::TestMedia()
     const QString tone = QStringLiteral("sine=frequency=440:sample_rate=48000:duration=");
     m_ready = run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture + u'8',
                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone + u'8',
-                  QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("25"),
-                  QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpegts"),
-                  d + QStringLiteral("live.ts") })
-        && run({ QStringLiteral("-i"), d + QStringLiteral("live.ts"), QStringLiteral("-c"), QStringLiteral("copy"),
-            QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("1"),
-            QStringLiteral("-hls_list_size"), QStringLiteral("0"), QStringLiteral("-hls_segment_filename"),
-            d + QStringLiteral("seg%d.ts"), d + QStringLiteral("live.m3u8") })
-        && run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture + QStringLiteral("10"),
-            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone + QStringLiteral("10"),
-            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("sine=frequency=880:sample_rate=48000:duration=10"), QStringLiteral("-i"),
-            d + QStringLiteral("film.srt"), QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
-            QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a"), QStringLiteral("-map"),
-            QStringLiteral("3:s"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-            QStringLiteral("aac"), QStringLiteral("-c:s"), QStringLiteral("mov_text"),
-            QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=por"), QStringLiteral("-metadata:s:a:0"),
-            QStringLiteral("title=Português"), QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=eng"),
+                  QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"),
+                  QStringLiteral("25"), QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-f"),
+                  QStringLiteral("mpegts"), d + QStringLiteral("live.ts") })
+        && run({ QStringLiteral("-i"), d + QStringLiteral("live.ts"), QStringLiteral("-c"),
+            QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
+            QStringLiteral("1"), QStringLiteral("-hls_list_size"), QStringLiteral("0"),
+            QStringLiteral("-hls_segment_filename"), d + QStringLiteral("seg%d.ts"),
+            d + QStringLiteral("live.m3u8") })
+        && run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            picture + QStringLiteral("10"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), tone + QStringLiteral("10"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=880:sample_rate=48000:duration=10"),
+            QStringLiteral("-i"), d + QStringLiteral("film.srt"), QStringLiteral("-map"),
+            QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"),
+            QStringLiteral("2:a"), QStringLiteral("-map"), QStringLiteral("3:s"), QStringLiteral("-c:v"),
+            QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-c:s"),
+            QStringLiteral("mov_text"), QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=por"),
+            QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=Português"),
+            QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=eng"),
             QStringLiteral("-metadata:s:s:0"), QStringLiteral("language=por"), QStringLiteral("-movflags"),
             QStringLiteral("+faststart"), d + QStringLiteral("film.mp4") })
         && run(tracksArguments(d))
@@ -78,7 +83,31 @@ TestMedia::TestMedia()
             QStringLiteral("color=c=red:size=320x160:rate=25:duration=8"), QStringLiteral("-vf"),
             QStringLiteral("drawbox=x=0:y=80:w=320:h=80:color=lime:t=fill"), QStringLiteral("-c:v"),
             QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-f"),
-            QStringLiteral("mpegts"), d + QStringLiteral("red.ts") });
+            QStringLiteral("mpegts"), d + QStringLiteral("red.ts") })
+        && damage(d + QStringLiteral("live.ts"), d + QStringLiteral("damaged.ts"));
+}
+
+bool TestMedia::damage(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = source.readAll();
+    // Every seventh packet from byte 20,000 on loses most of its payload; the packets' sync
+    // bytes stay, so the demuxer finds its way on.
+    constexpr qsizetype packet = 188;
+    for (qsizetype at = 20000; at < qMin<qsizetype>(60000, bytes.size() - packet); at += 7 * packet) {
+        for (qsizetype i = at + 10; i < at + 150; ++i) {
+            if (i % packet != 0)
+                bytes[i] = char((i * 37) & 0xff);
+        }
+    }
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size()) {
+        m_error = QStringLiteral("could not write ") + to;
+        return false;
+    }
+    return true;
 }
 
 bool TestMedia::run(const QStringList &arguments)

@@ -11,6 +11,8 @@
 //   radio.aac    8 s of a tone, audio only (ADTS)
 //   tracks.mkv   20 s (160x120), audio and subtitle tracks in "eng", "pt-BR" and "por"
 //   red.ts       8 s of a picture twice as wide as high (320x160): red above, green below
+//   damaged.ts   live.ts with the payload of a few packets in its first second overwritten: the
+//                demuxer and the decoder warn about it, and it plays on
 class TestMedia
 {
 public:
@@ -21,6 +23,7 @@ public:
 
 private:
     bool run(const QStringList &arguments);
+    bool damage(const QString &from, const QString &to);
     QTemporaryDir m_dir;
     bool m_ready = false;
     QString m_error;

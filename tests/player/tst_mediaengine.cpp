@@ -29,7 +29,8 @@ private:
         return std::make_unique<MpvMediaEngine>(config);
     }
 
-    static void openOrFail(MediaEngine &engine, const QString &url, RequestHeaders headers = {}, bool live = false)
+    static void openOrFail(
+        MediaEngine &engine, const QString &url, RequestHeaders headers = {}, bool live = false)
     {
         QVERIFY(!awaitTask(engine.stop()));
         QVERIFY(!awaitTask(engine.open(url, headers.isEmpty() ? streamRequestHeaders({}) : headers, live)));
@@ -75,6 +76,37 @@ private Q_SLOTS:
         // Buffering from the start of loading until frames play.
         QCOMPARE(probe.bufferingChanges.value(0), false);
         QVERIFY(probe.duration > 0);
+    }
+
+    // Damaged packets near the start make the demuxer and the decoder warn; the stream plays on
+    // and nothing of it counts as a failure.
+    void damagedPacketsAreNoFailure()
+    {
+        auto engine = makeEngine();
+        EngineProbe probe(engine.get());
+        openOrFail(*engine, m_server->url(QStringLiteral("/media/damaged.ts")), {}, true);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            probe.isPlayingFrames() && probe.position > 2, qPrintable(probe.describe()), 15000);
+        QVERIFY2(probe.errors.isEmpty(), qPrintable(probe.errors.join(u'\n')));
+    }
+
+    // Each file reports its start once, although "playing" does not change from one to the next;
+    // a file that cannot be opened reports none.
+    void eachOpenReportsItsStart()
+    {
+        auto engine = makeEngine();
+        EngineProbe probe(engine.get());
+        openOrFail(*engine, m_server->url(QStringLiteral("/media/live.ts")), {}, true);
+        QTRY_VERIFY2_WITH_TIMEOUT(probe.isPlayingFrames(), qPrintable(probe.describe()), 10000);
+        QCOMPARE(probe.starts, 1);
+        const int playingReports = probe.playingReports;
+        openOrFail(*engine, m_server->url(QStringLiteral("/media/red.ts")), {}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.starts, 2, 10000);
+        QCOMPARE(probe.playingReports, playingReports);
+        openOrFail(*engine, m_server->url(QStringLiteral("/status/404/live.ts")), {}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe.errors.isEmpty(), 10000);
+        QTest::qWait(300);
+        QCOMPARE(probe.starts, 2);
     }
 
     void filmTracksSeekAndSubtitleText()
@@ -159,7 +191,8 @@ private Q_SLOTS:
         openOrFail(*engine, url);
         QTRY_VERIFY_WITH_TIMEOUT(!probe.errors.isEmpty(), 10000);
         QTest::qWait(300);
-        QVERIFY2(probe.errors.first().contains(words, Qt::CaseInsensitive), qPrintable(probe.errors.join(u'\n')));
+        QVERIFY2(
+            probe.errors.first().contains(words, Qt::CaseInsensitive), qPrintable(probe.errors.join(u'\n')));
         QVERIFY(!probe.isPlayingFrames());
     }
 

@@ -16,7 +16,8 @@ struct RecordedActivity : PlaybackActivity
         calls.append(QStringLiteral("start ") + title + u' ' + kind);
     }
     void setPlaybackState(const QString &state) override { calls.append(QStringLiteral("state ") + state); }
-    void recordDiagnostic(const QString &code, const QString &url, int attempt, const QString &playlistId) override
+    void recordDiagnostic(
+        const QString &code, const QString &url, int attempt, const QString &playlistId) override
     {
         calls.append(QStringLiteral("diagnostic %1 %2 %3 %4").arg(code, url).arg(attempt).arg(playlistId));
         codes.append(code);
@@ -39,10 +40,12 @@ CatalogItem xtreamItem(const QString &kind, const QString &id = QStringLiteral("
     fields.kind = kind;
     fields.category = QStringLiteral("Notícias");
     fields.url = QStringLiteral("http://a.test:8080/live/u/p/") + id + QStringLiteral(".ts");
-    fields.playlist = PlaylistEntry { { QStringLiteral("id"), 1 }, { QStringLiteral("type"), QStringLiteral("xtream") },
-        { QStringLiteral("host"), QStringLiteral("http://a.test:8080") },
-        { QStringLiteral("hosts"), QJsonArray { QStringLiteral("http://a.test:8080"), QStringLiteral("http://b.test") } },
-        { QStringLiteral("_generatedUrl"), true } };
+    fields.playlist
+        = PlaylistEntry { { QStringLiteral("id"), 1 }, { QStringLiteral("type"), QStringLiteral("xtream") },
+              { QStringLiteral("host"), QStringLiteral("http://a.test:8080") },
+              { QStringLiteral("hosts"),
+                  QJsonArray { QStringLiteral("http://a.test:8080"), QStringLiteral("http://b.test") } },
+              { QStringLiteral("_generatedUrl"), true } };
     return CatalogItem(fields);
 }
 
@@ -68,37 +71,55 @@ class TestPlaybackSession : public QObject
         RecordedActivity activity;
         QString subtitlePreference = QStringLiteral("pt-PT");
         QString audioPreference = QStringLiteral("pt");
-        PlaybackSession session { engine, activity, [this] { return std::pair { subtitlePreference, audioPreference }; },
+        PlaybackSession session { engine, activity,
+            [this] {
+                return std::pair { subtitlePreference, audioPreference };
+            },
             PlaybackTimings { std::chrono::milliseconds(60), std::chrono::milliseconds(300) } };
     };
 
 private Q_SLOTS:
-    void liveFallsBackInOrderThenGivesUp_data()
+    // Live and radio items try their first address a second time (unless the failure rules it
+    // out); films and episodes go straight to the next address.
+    void fallsBackInOrderThenGivesUp_data()
     {
+        QTest::addColumn<QString>("itemKind");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("secondTry");
-        QTest::newRow("network") << QStringLiteral("Connection refused") << QStringLiteral("network") << true;
-        QTest::newRow("auth") << QStringLiteral("http: HTTP error 403 Forbidden") << QStringLiteral("auth") << false;
-        QTest::newRow("http") << QStringLiteral("http: HTTP error 404 Not Found") << QStringLiteral("http") << true;
+        QTest::newRow("live, network")
+            << "live" << QStringLiteral("Connection refused") << QStringLiteral("network") << true;
+        QTest::newRow("live, auth") << "live" << QStringLiteral("http: HTTP error 403 Forbidden")
+                                    << QStringLiteral("auth") << false;
+        QTest::newRow("live, http") << "live" << QStringLiteral("http: HTTP error 404 Not Found")
+                                    << QStringLiteral("http") << true;
+        QTest::newRow("radio, network")
+            << "radio" << QStringLiteral("Connection refused") << QStringLiteral("network") << true;
+        QTest::newRow("radio, auth") << "radio" << QStringLiteral("http: HTTP error 403 Forbidden")
+                                     << QStringLiteral("auth") << false;
+        QTest::newRow("film, network")
+            << "vod" << QStringLiteral("Connection refused") << QStringLiteral("network") << false;
+        QTest::newRow("episode, http") << "series" << QStringLiteral("http: HTTP error 404 Not Found")
+                                       << QStringLiteral("http") << false;
     }
 
-    void liveFallsBackInOrderThenGivesUp()
+    void fallsBackInOrderThenGivesUp()
     {
+        QFETCH(QString, itemKind);
         QFETCH(QString, failure);
         QFETCH(QString, kind);
         QFETCH(bool, secondTry);
         Fixture f;
-        const CatalogItem item = xtreamItem(QStringLiteral("live"));
+        const CatalogItem item = xtreamItem(itemKind);
         const QStringList candidates = item.alternativeUrls();
-        QCOMPARE(candidates.size(), 4);
+        QVERIFY(candidates.size() >= 2);
         QVERIFY(!awaitTask(f.session.playItem(item)));
         QStringList expected = candidates;
         if (secondTry)
             expected.prepend(candidates.first());
         for (qsizetype i = 0; i < expected.size(); ++i) {
             QTRY_COMPARE(f.engine.opened.size(), i + 1);
-            QVERIFY(f.engine.lastEndIsFailure);
+            QCOMPARE(f.engine.lastEndIsFailure, itemKind == u"live" || itemKind == u"radio");
             QVERIFY(!f.session.errorText());
             f.engine.fail(failure);
             f.engine.fail(failure); // a second error of the same attempt is ignored
@@ -109,10 +130,49 @@ private Q_SLOTS:
         QCOMPARE(f.activity.codes.count(kind), expected.size());
         QCOMPARE(f.activity.codes.count(QStringLiteral("loading")), expected.size());
         QCOMPARE(f.activity.calls.last(), QStringLiteral("state error"));
-        QVERIFY(f.activity.calls.first().startsWith(QStringLiteral("start Canal 7 live")));
+        QVERIFY(f.activity.calls.first().startsWith(QStringLiteral("start ")));
+        QVERIFY(f.activity.calls.first().endsWith(u' ' + itemKind));
         // "attempt" is the candidate's position: the second try of the first one is attempt 1 again.
-        QCOMPARE(f.activity.calls.count(QStringLiteral("diagnostic %1 %2 1 1").arg(kind, candidates[0])), secondTry ? 2 : 1);
+        QCOMPARE(f.activity.calls.count(QStringLiteral("diagnostic %1 %2 1 1").arg(kind, candidates[0])),
+            secondTry ? 2 : 1);
         QVERIFY(f.activity.calls.contains(QStringLiteral("diagnostic %1 %2 2 1").arg(kind, candidates[1])));
+    }
+
+    // Giving up stops the engine: a stream that would still start behind the message plays
+    // nothing, and the activity record keeps the failure.
+    void givingUpStopsTheEngine_data()
+    {
+        QTest::addColumn<QString>("itemKind");
+        QTest::addColumn<QString>("failure"); // empty: the start-up watchdog
+        QTest::newRow("watchdog") << "live" << QString();
+        QTest::newRow("failure line") << "vod" << QStringLiteral("http: HTTP error 403 Forbidden");
+    }
+
+    void givingUpStopsTheEngine()
+    {
+        QFETCH(QString, itemKind);
+        QFETCH(QString, failure);
+        Fixture f;
+        QVERIFY(!awaitTask(f.session.playItem(singleItem(itemKind, QStringLiteral("http://d.test/x")))));
+        if (failure.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(f.session.errorText().has_value(), 3000);
+        } else {
+            f.engine.fail(failure);
+            QTRY_VERIFY(f.session.errorText().has_value());
+        }
+        const int opens = int(f.engine.opened.size());
+        QCOMPARE(f.engine.stops, opens + 1);
+        const QStringList record = f.activity.calls;
+        QCOMPARE(record.last(), QStringLiteral("state error"));
+        // The late stream of the last attempt: nothing of it reaches the record.
+        f.engine.play(3);
+        f.engine.setBuffering(true);
+        f.engine.setBuffering(false);
+        f.engine.fail(QStringLiteral("Connection reset by peer"));
+        QTest::qWait(200);
+        QCOMPARE(f.activity.calls, record);
+        QVERIFY(f.session.errorText().has_value());
+        QCOMPARE(int(f.engine.opened.size()), opens);
     }
 
     void filmTriesEachAddressOnceWithoutWatchdog()
@@ -131,24 +191,70 @@ private Q_SLOTS:
     void liveWatchdogCountsAsTimeoutTwice()
     {
         Fixture f;
-        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("live"), QStringLiteral("http://d.test/x")))));
+        QVERIFY(!awaitTask(
+            f.session.playItem(singleItem(QStringLiteral("live"), QStringLiteral("http://d.test/x")))));
         QTRY_VERIFY_WITH_TIMEOUT(f.session.errorText().has_value(), 3000);
         QCOMPARE(f.engine.opened.size(), 2);
         QCOMPARE(*f.session.errorText(), playbackMessage(QStringLiteral("timeout")) + giveUpText());
         QCOMPARE(f.activity.codes.count(QStringLiteral("timeout")), 2);
     }
 
+    // With the timings the program uses, a live stream that buffers for a few seconds before its
+    // first frames is no failure.
+    void slowLiveStartWithDefaultTimings()
+    {
+        ScriptedEngine engine;
+        RecordedActivity activity;
+        PlaybackSession session(engine, activity, [] {
+            return std::pair { QStringLiteral("auto"), QStringLiteral("auto") };
+        });
+        QVERIFY(!awaitTask(
+            session.playItem(singleItem(QStringLiteral("live"), QStringLiteral("http://d.test/slow")))));
+        QTest::qWait(3000);
+        engine.play();
+        QTest::qWait(700);
+        QCOMPARE(engine.opened.size(), 1);
+        QVERIFY(!session.errorText());
+        QVERIFY(!activity.codes.contains(QStringLiteral("timeout")));
+        QCOMPARE(activity.codes.last(), QStringLiteral("ok"));
+        QCOMPARE(activity.calls.last(), QStringLiteral("state playing"));
+    }
+
     void playingLiveChannelIsSoundAndRemembered()
     {
         Fixture f;
         QVERIFY(!awaitTask(f.session.playItem(xtreamItem(QStringLiteral("live")))));
+        QVERIFY(!f.activity.calls.join(u'|').contains(QLatin1String("remember"))); // not before it plays
         f.engine.play();
         QTest::qWait(500);
         QVERIFY(!f.session.errorText());
         QCOMPARE(f.engine.opened.size(), 1);
-        QVERIFY(f.activity.calls.contains(QStringLiteral("remember p1:live:7 1")));
+        QCOMPARE(f.activity.calls.filter(QStringLiteral("remember")),
+            QStringList { QStringLiteral("remember p1:live:7 1") });
         QCOMPARE(f.activity.calls.last(), QStringLiteral("state playing"));
         QCOMPARE(f.activity.codes.last(), QStringLiteral("ok"));
+    }
+
+    // Zapping through channels: the engine keeps playing from one to the next and reports no
+    // change of "playing"; each channel is remembered when its own stream starts.
+    void zappingRemembersEachChannelThatPlays()
+    {
+        Fixture f;
+        for (const char *id : { "1", "2", "3" }) {
+            QVERIFY(!awaitTask(f.session.playItem(xtreamItem(QStringLiteral("live"), QLatin1String(id)))));
+            f.engine.play();
+        }
+        // A channel that never plays is not remembered; nor are films and radio.
+        QVERIFY(!awaitTask(f.session.playItem(xtreamItem(QStringLiteral("live"), QStringLiteral("4")))));
+        f.engine.fail(QStringLiteral("Connection refused"));
+        QTest::qWait(200);
+        QVERIFY(!awaitTask(f.session.playItem(xtreamItem(QStringLiteral("radio"), QStringLiteral("5")))));
+        f.engine.play();
+        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("vod")))));
+        f.engine.play();
+        QCOMPARE(f.activity.calls.filter(QStringLiteral("remember")),
+            (QStringList { QStringLiteral("remember p1:live:1 1"), QStringLiteral("remember p1:live:2 1"),
+                QStringLiteral("remember p1:live:3 1") }));
     }
 
     void errorDuringOpenIsJudgedAfterItReturns()
@@ -171,7 +277,8 @@ private Q_SLOTS:
     {
         Fixture f;
         f.engine.failNextOpen = QStringLiteral("Unsupported address: only network streams are played");
-        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("vod"), QStringLiteral("file:///etc/passwd")))));
+        QVERIFY(!awaitTask(
+            f.session.playItem(singleItem(QStringLiteral("vod"), QStringLiteral("file:///etc/passwd")))));
         QTRY_VERIFY(f.session.errorText().has_value());
         QCOMPARE(f.activity.codes, QStringList { QStringLiteral("loading") });
         QVERIFY(!f.activity.calls.contains(QStringLiteral("state error")));
@@ -213,7 +320,8 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("vod")))));
         const MediaTrack autoTrack { QStringLiteral("auto"), std::nullopt, std::nullopt };
         const MediaTrack noTrack { QStringLiteral("no"), std::nullopt, std::nullopt };
-        const MediaTrackList audio { autoTrack, noTrack, { QStringLiteral("1"), std::nullopt, QStringLiteral("eng") },
+        const MediaTrackList audio { autoTrack, noTrack,
+            { QStringLiteral("1"), std::nullopt, QStringLiteral("eng") },
             { QStringLiteral("2"), std::nullopt, QStringLiteral("por") } };
         const MediaTrackList subtitles { autoTrack, noTrack,
             { QStringLiteral("1"), QStringLiteral("Brasil"), QStringLiteral("por") },

@@ -5,12 +5,13 @@
 #include "ScriptedEngine.h"
 #include "app/AppController.h"
 #include "app/PreferenceStore.h"
+#include "player/MpvMediaEngine.h"
 #include "player/PlayerScreen.h"
 #include "player/TimeText.h"
-
 #include "support/ScriptedHttpServer.h"
 #include "support/TemporaryProfile.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,10 +28,44 @@ CatalogItem item(const QString &id, const QString &kind, const QString &category
     return CatalogItem(fields);
 }
 
+// A channel of its own M3U playlist whose guide is at `guide`.
+CatalogItem guidedChannel(const QString &id, const QUrl &guide)
+{
+    CatalogItem::Fields fields;
+    fields.id = id;
+    fields.title = QStringLiteral("Canal ") + id;
+    fields.url = QStringLiteral("http://127.0.0.1:9/") + id;
+    fields.kind = QStringLiteral("live");
+    fields.epgChannelId = id;
+    fields.playlist = PlaylistEntry { { QStringLiteral("id"), QString(QStringLiteral("list-") + id) },
+        { QStringLiteral("type"), QStringLiteral("m3u") }, { QStringLiteral("epgUrl"), guide.toString() } };
+    return CatalogItem(fields);
+}
+
+// An XMLTV guide with one programme of `channel` on the air now.
+QByteArray guideOf(const QString &channel, const QString &title)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto at = [](const QDateTime &t) -> QString {
+        return t.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(" +0000");
+    };
+    return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv><channel id=\"%1\"><display-name>%1</display-name>"
+        "</channel><programme start=\"%2\" stop=\"%3\" channel=\"%1\"><title>%4</title></programme></tv>\n")
+        .arg(channel, at(now.addSecs(-1800)), at(now.addSecs(1800)), title)
+        .toUtf8();
+}
+
+QString digestOf(const QString &id)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
 QList<CatalogItem> channels()
 {
-    return { item(QStringLiteral("a"), QStringLiteral("live")), item(QStringLiteral("b"), QStringLiteral("live")),
-             item(QStringLiteral("c"), QStringLiteral("live")) };
+    return { item(QStringLiteral("a"), QStringLiteral("live")),
+        item(QStringLiteral("b"), QStringLiteral("live")),
+        item(QStringLiteral("c"), QStringLiteral("live")) };
 }
 
 } // namespace
@@ -44,7 +79,8 @@ class TestPlayerControls : public QObject
     ScriptedEngine *m_engine = nullptr;
     std::unique_ptr<QSignalSpy> m_started;
 
-    std::unique_ptr<PlayerScreen> open(const CatalogItem &first, const QList<CatalogItem> &list, bool start = true)
+    std::unique_ptr<PlayerScreen> open(
+        const CatalogItem &first, const QList<CatalogItem> &list, bool start = true)
     {
         auto engine = std::make_unique<ScriptedEngine>();
         m_engine = engine.get();
@@ -59,16 +95,10 @@ class TestPlayerControls : public QObject
     }
 
     // The first item's first attempt has finished (with a scripted engine it may already have).
-    void waitStarted(PlayerScreen &)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(m_started->count() > 0, 2000);
-    }
+    void waitStarted(PlayerScreen &) { QTRY_VERIFY_WITH_TIMEOUT(m_started->count() > 0, 2000); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_profile = std::make_unique<TemporaryProfile>();
-    }
+    void initTestCase() { m_profile = std::make_unique<TemporaryProfile>(); }
 
     void init()
     {
@@ -113,12 +143,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("effect");
         QTest::newRow("space, controls shown") << "live" << true << int(Qt::Key_Space) << true << "pause";
         QTest::newRow("media key") << "vod" << false << int(Qt::Key_MediaTogglePlayPause) << true << "pause";
-        QTest::newRow("page down, controls shown") << "live" << true << int(Qt::Key_PageDown) << true << "item c";
+        QTest::newRow("page down, controls shown")
+            << "live" << true << int(Qt::Key_PageDown) << true << "item c";
         QTest::newRow("page up") << "vod" << false << int(Qt::Key_PageUp) << true << "item a";
         QTest::newRow("arrow with controls shown") << "vod" << true << int(Qt::Key_Left) << false << "";
         QTest::newRow("enter with controls shown") << "vod" << true << int(Qt::Key_Return) << false << "";
         QTest::newRow("left, hidden") << "vod" << false << int(Qt::Key_Left) << true << "seek 20";
-        QTest::newRow("right, hidden, live too") << "live" << false << int(Qt::Key_Right) << true << "seek 40";
+        QTest::newRow("right, hidden, live too")
+            << "live" << false << int(Qt::Key_Right) << true << "seek 40";
         QTest::newRow("up, hidden, live") << "live" << false << int(Qt::Key_Up) << true << "item a";
         QTest::newRow("down, hidden, live") << "live" << false << int(Qt::Key_Down) << true << "item c";
         QTest::newRow("up, hidden, film") << "vod" << false << int(Qt::Key_Up) << true << "shown";
@@ -134,7 +166,7 @@ private Q_SLOTS:
         QFETCH(bool, handled);
         QFETCH(QString, effect);
         const QList<CatalogItem> list { item(QStringLiteral("a"), kind), item(QStringLiteral("b"), kind),
-                                        item(QStringLiteral("c"), kind) };
+            item(QStringLiteral("c"), kind) };
         auto screen = open(list.at(1), list);
         waitStarted(*screen);
         m_engine->play(30);
@@ -291,28 +323,31 @@ private Q_SLOTS:
     {
         auto screen = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
         const MediaTrackList audio { { QStringLiteral("auto"), {}, {} }, { QStringLiteral("no"), {}, {} },
-                                     { QStringLiteral("1"), QStringLiteral("Original"), QStringLiteral("eng") },
-                                     { QStringLiteral("2"), {}, QStringLiteral("spa") },
-                                     { QStringLiteral("3"), {}, {} } };
+            { QStringLiteral("1"), QStringLiteral("Original"), QStringLiteral("eng") },
+            { QStringLiteral("2"), {}, QStringLiteral("spa") }, { QStringLiteral("3"), {}, {} } };
         const MediaTrackList subtitles { { QStringLiteral("auto"), {}, {} }, { QStringLiteral("no"), {}, {} },
-                                         { QStringLiteral("7"), {}, {} } };
+            { QStringLiteral("7"), {}, {} } };
         m_controller->audioLanguage = QStringLiteral("fr");
         m_controller->subtitleLanguage = QStringLiteral("fr");
         Q_EMIT m_engine->tracksChanged(audio, subtitles);
         TrackListModel &sheet = *screen->audioTracks();
         QCOMPARE(sheet.count(), 4);
-        QCOMPARE(sheet.data(sheet.index(0), TrackListModel::LabelRole).toString(), QStringLiteral("Automático / original"));
-        QCOMPARE(sheet.data(sheet.index(1), TrackListModel::LabelRole).toString(), QStringLiteral("Original"));
+        QCOMPARE(sheet.data(sheet.index(0), TrackListModel::LabelRole).toString(),
+            QStringLiteral("Automático / original"));
+        QCOMPARE(
+            sheet.data(sheet.index(1), TrackListModel::LabelRole).toString(), QStringLiteral("Original"));
         QCOMPARE(sheet.data(sheet.index(2), TrackListModel::LabelRole).toString(), QStringLiteral("spa"));
         QCOMPARE(sheet.data(sheet.index(3), TrackListModel::LabelRole).toString(), QStringLiteral("Faixa 3"));
         TrackListModel &subs = *screen->subtitleTracks();
         QCOMPARE(subs.count(), 1);
-        QCOMPARE(subs.data(subs.index(0), TrackListModel::DetailRole).toString(), QStringLiteral("Idioma não identificado"));
+        QCOMPARE(subs.data(subs.index(0), TrackListModel::DetailRole).toString(),
+            QStringLiteral("Idioma não identificado"));
 
         screen->chooseSubtitleTrack(QStringLiteral("7"));
         m_controller->subtitleLanguage = QStringLiteral("off");
         Q_EMIT m_engine->tracksChanged(audio, subtitles);
-        QCOMPARE(m_engine->subtitleChoices, QStringList { QStringLiteral("7") }); // a choice in the sheet is final
+        QCOMPARE(
+            m_engine->subtitleChoices, QStringList { QStringLiteral("7") }); // a choice in the sheet is final
         screen->disableSubtitles();
         QCOMPARE(m_engine->subtitleChoices.last(), QStringLiteral("no"));
 
@@ -325,7 +360,8 @@ private Q_SLOTS:
     void lockingProtectedContentBlocksForGood()
     {
         m_controller->adultUnlocked = true;
-        const CatalogItem adult = item(QStringLiteral("n"), QStringLiteral("live"), QStringLiteral("Adultos"));
+        const CatalogItem adult
+            = item(QStringLiteral("n"), QStringLiteral("live"), QStringLiteral("Adultos"));
         auto screen = open(adult, { adult, item(QStringLiteral("o"), QStringLiteral("live")) });
         waitStarted(*screen);
         m_engine->play();
@@ -334,6 +370,9 @@ private Q_SLOTS:
         QCOMPARE(screen->errorText(), QString::fromUtf8(PlayerScreen::protectedText));
         QVERIFY(screen->showsProtectedPage());
         QCOMPARE(m_controller->playbackState, QStringLiteral("idle"));
+        QVERIFY(!screen->holdsWakeLock());
+        // The engine still reports what it was doing: the screen may sleep all the same.
+        m_engine->setPosition(7);
         QVERIFY(!screen->holdsWakeLock());
         // Unlocked again: the card without retry, not the page.
         m_controller->adultUnlocked = true;
@@ -350,7 +389,8 @@ private Q_SLOTS:
     void protectedItemAsksForThePin()
     {
         m_controller->parentalPin = QStringLiteral("1234");
-        const CatalogItem adult = item(QStringLiteral("n"), QStringLiteral("live"), QStringLiteral("Adultos"));
+        const CatalogItem adult
+            = item(QStringLiteral("n"), QStringLiteral("live"), QStringLiteral("Adultos"));
         auto refused = open(adult, { adult });
         QTRY_VERIFY(refused->pinDialog()->isOpen());
         QVERIFY(m_engine->opened.isEmpty());
@@ -424,6 +464,123 @@ private Q_SLOTS:
         QCOMPARE(titles(screen->guideLines()), QStringList { QStringLiteral("Novo") });
         QVERIFY(!screen->guideLoading());
         QCOMPARE(server.requestCount(), 3);
+    // The stream's duration shows a seek row for films and episodes only.
+    void durationOfLiveAndRadioStaysZero_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("duration");
+        QTest::newRow("live") << "live" << 0.0;
+        QTest::newRow("radio") << "radio" << 0.0;
+        QTest::newRow("film") << "vod" << 3600.0;
+        QTest::newRow("episode") << "series" << 3600.0;
+    }
+
+    void durationOfLiveAndRadioStaysZero()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, duration);
+        auto screen = open(item(QStringLiteral("x"), kind), {});
+        waitStarted(*screen);
+        m_engine->play(5);
+        Q_EMIT m_engine->durationChanged(3600);
+        QCOMPARE(screen->duration(), duration);
+        QCOMPARE(screen->isSeekable(), duration > 0);
+    }
+
+    // The stored buffer setting is read from a file the viewer can edit.
+    void bufferSettingIsBounded_data()
+    {
+        QTest::addColumn<qint64>("setting");
+        QTest::addColumn<qint64>("megabytes");
+        QTest::newRow("negative") << qint64(-64) << qint64(16);
+        QTest::newRow("zero") << qint64(0) << qint64(16);
+        QTest::newRow("below") << qint64(15) << qint64(16);
+        QTest::newRow("lowest") << qint64(16) << qint64(16);
+        QTest::newRow("offered") << qint64(64) << qint64(64);
+        QTest::newRow("highest") << qint64(128) << qint64(128);
+        QTest::newRow("above") << qint64(129) << qint64(128);
+        QTest::newRow("huge") << (qint64(1) << 40) << qint64(128);
+    }
+
+    void bufferSettingIsBounded()
+    {
+        QFETCH(qint64, setting);
+        QFETCH(qint64, megabytes);
+        m_controller->bufferMegabytes = setting;
+        QCOMPARE(PlayerScreen::engineConfig(*m_controller).cacheBytes, megabytes * 1048576);
+        auto screen = open(item(QStringLiteral("f"), QStringLiteral("vod")), {});
+        QCOMPARE(screen->bufferText(), QString::number(megabytes) + QStringLiteral(" MB"));
+    }
+
+    // Zapping with the page keys: each channel is remembered once its stream plays, as a
+    // restart finds it; a channel that never plays is not.
+    void lastChannelIsTheLastOneThatPlayed()
+    {
+        auto screen = open(channels().at(0), channels());
+        waitStarted(*screen);
+        m_engine->play();
+        for (const char *id : { "b", "c" }) {
+            QVERIFY(screen->handleKey(Qt::Key_PageDown));
+            QCOMPARE(screen->currentItem().id(), QLatin1String(id));
+            QTRY_COMPARE(m_engine->opened.last(), item(QLatin1String(id), QStringLiteral("live")).url());
+            m_engine->play();
+            QTRY_COMPARE(m_controller->lastChannelId, digestOf(QLatin1String(id)));
+        }
+        // On to "a", which never starts.
+        QVERIFY(screen->handleKey(Qt::Key_PageDown));
+        QCOMPARE(screen->currentItem().id(), QStringLiteral("a"));
+        QTRY_COMPARE(m_started->count(), 4);
+        QTest::qWait(100);
+        screen.reset();
+
+        PreferenceStore restarted;
+        QVERIFY(!awaitTask(restarted.load()));
+        QCOMPARE(restarted.getString(QStringLiteral("lastChannelId")).value_or(QString()),
+            digestOf(QStringLiteral("c")));
+    }
+
+    // A channel's guide that answers late, after the viewer moved on to a channel whose guide
+    // fails: its lines never show on the new channel. (Staying on the channel, they do show.)
+    void lateGuideStaysWithItsChannel_data()
+    {
+        QTest::addColumn<bool>("switchAway");
+        QTest::newRow("stay") << false;
+        QTest::newRow("switch at once") << true;
+    }
+
+    void lateGuideStaysWithItsChannel()
+    {
+        QFETCH(bool, switchAway);
+        ScriptedHttpServer guides;
+        const QByteArray lateGuide = guideOf(QStringLiteral("a"), QStringLiteral("Programa de A"));
+        guides.route("/a.xml", ScriptedHttpServer::trickle(lateGuide, 64, std::chrono::milliseconds(60)));
+        guides.route("/b.xml", ScriptedHttpServer::answer(500, "indisponível"));
+        const QList<CatalogItem> list { guidedChannel(
+                                            QStringLiteral("a"), guides.url(QStringLiteral("/a.xml"))),
+            guidedChannel(QStringLiteral("b"), guides.url(QStringLiteral("/b.xml"))) };
+        auto screen = open(list.at(0), list);
+        QStringList shownOnB;
+        connect(screen.get(), &PlayerScreen::changed, this, [&] {
+            if (screen->currentItem().id() == u"b")
+                shownOnB += screen->guideLines();
+        });
+        if (switchAway) {
+            screen->switchItem(1);
+            QCOMPARE(screen->currentItem().id(), QStringLiteral("b"));
+            QTRY_COMPARE(guides.requestCount(), 2);
+            QTRY_VERIFY(!screen->guideLoading());
+        }
+        // A's whole answer has gone out, and had time to be read.
+        QTRY_VERIFY_WITH_TIMEOUT(guides.bytesWritten() > lateGuide.size(), 10000);
+        QTest::qWait(1000);
+        if (switchAway) {
+            QCOMPARE(shownOnB, QStringList());
+            QCOMPARE(screen->guideLines(), QStringList());
+            QVERIFY(!screen->guideLoading());
+        } else {
+            QCOMPARE(screen->guideLines().size(), 1);
+            QVERIFY(screen->guideLines().first().endsWith(QStringLiteral(" · Programa de A")));
+        }
     }
 
     void liveItemWithoutGuideShowsNoLines()

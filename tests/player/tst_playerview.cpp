@@ -4,7 +4,6 @@
 #include "player/MpvHandle.h"
 #include "player/MpvMediaEngine.h"
 #include "player/PlayerScreen.h"
-
 #include "support/ScreenWindow.h"
 
 #include <QQmlExpression>
@@ -44,6 +43,17 @@ bool playsFrames(PlayerScreen &screen)
     return screen.isPlaying() && !screen.isBuffering() && screen.position() > 0.5;
 }
 
+QString describe(PlayerScreen &screen, const QSignalSpy &started)
+{
+    return QStringLiteral("tracks %1, playing %2, buffering %3, position %4, started %5, error %6")
+        .arg(screen.subtitleTracks()->count())
+        .arg(screen.isPlaying())
+        .arg(screen.isBuffering())
+        .arg(screen.position())
+        .arg(started.count())
+        .arg(screen.errorText());
+}
+
 bool isDark(QRgb pixel)
 {
     return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40;
@@ -74,7 +84,7 @@ class TestPlayerView : public QObject
         if (!QTest::qWaitForWindowActive(window.window()))
             qWarning("the window never became active");
         QQuickItem *view = window.push(QStringLiteral("player/PlayerScreenView.qml"),
-                                       { { QStringLiteral("screen"), QVariant::fromValue<QObject *>(&screen) } });
+            { { QStringLiteral("screen"), QVariant::fromValue<QObject *>(&screen) } });
         screen.start();
         return view;
     }
@@ -93,20 +103,14 @@ private Q_SLOTS:
         m_controller->bufferMegabytes = 32;
     }
 
-    void cleanup()
-    {
-        m_controller.reset();
-    }
+    void cleanup() { m_controller.reset(); }
 
-    void cleanupTestCase()
-    {
-        MpvHandle::waitForShutdowns();
-    }
+    void cleanupTestCase() { MpvHandle::waitForShutdowns(); }
 
     void fullControlsOverARealFrame()
     {
-        const CatalogItem film = item(QStringLiteral("f"), media(QStringLiteral("film.mp4")), QStringLiteral("vod"),
-                                      QStringLiteral("Filme de Teste"));
+        const CatalogItem film = item(QStringLiteral("f"), media(QStringLiteral("film.mp4")),
+            QStringLiteral("vod"), QStringLiteral("Filme de Teste"));
         PlayerScreen screen(*m_controller, film, { film }, silentAudio());
         ScreenWindow window;
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
@@ -115,16 +119,22 @@ private Q_SLOTS:
         QCOMPARE(window.window()->visibility(), QWindow::FullScreen);
         QTRY_VERIFY_WITH_TIMEOUT(playsFrames(screen) && screen.duration() > 9, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window.find(QStringLiteral("subtitleText"))->property("text").toString()
-                                     == QStringLiteral("Olá legenda"), 5000);
+                == QStringLiteral("Olá legenda"),
+            5000);
 
-        QCOMPARE(window.find(QStringLiteral("titleText"))->property("text").toString(), QStringLiteral("Filme de Teste"));
-        QCOMPARE(window.find(QStringLiteral("bufferText"))->property("text").toString(), QStringLiteral("32 MB"));
-        QCOMPARE(window.find(QStringLiteral("durationText"))->property("text").toString(), QStringLiteral("00:10"));
+        QCOMPARE(window.find(QStringLiteral("titleText"))->property("text").toString(),
+            QStringLiteral("Filme de Teste"));
+        QCOMPARE(
+            window.find(QStringLiteral("bufferText"))->property("text").toString(), QStringLiteral("32 MB"));
+        QCOMPARE(window.find(QStringLiteral("durationText"))->property("text").toString(),
+            QStringLiteral("00:10"));
         QVERIFY(window.find(QStringLiteral("seekRow"))->isVisible());
         QVERIFY(window.find(QStringLiteral("playPauseButton"))->hasActiveFocus());
-        QCOMPARE(window.find(QStringLiteral("rewindButton"))->property("tip").toString(), QStringLiteral("Recuar 10 segundos"));
+        QCOMPARE(window.find(QStringLiteral("rewindButton"))->property("tip").toString(),
+            QStringLiteral("Recuar 10 segundos"));
         QCOMPARE(window.find(QStringLiteral("volumeSlider"))->property("stepSize").toDouble(), 2.5);
-        QCOMPARE(window.find(QStringLiteral("volumeText"))->property("text").toString(), QStringLiteral("100%"));
+        QCOMPARE(
+            window.find(QStringLiteral("volumeText"))->property("text").toString(), QStringLiteral("100%"));
         QTest::qWait(300);
         QVERIFY(!isDark(window.window()->grabWindow().pixel(640, 300)));
         qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-full-controls"))));
@@ -152,9 +162,12 @@ private Q_SLOTS:
 
     void livePreviewOverARealFrame()
     {
-        const QList<CatalogItem> list { item(QStringLiteral("1"), media(QStringLiteral("red.ts")), QStringLiteral("live"), QStringLiteral("Canal Vermelho")),
-                                        item(QStringLiteral("2"), media(QStringLiteral("live.ts")), QStringLiteral("live"), QStringLiteral("Canal de Teste")),
-                                        item(QStringLiteral("3"), media(QStringLiteral("live.m3u8")), QStringLiteral("live"), QStringLiteral("Canal HLS")) };
+        const QList<CatalogItem> list { item(QStringLiteral("1"), media(QStringLiteral("red.ts")),
+                                            QStringLiteral("live"), QStringLiteral("Canal Vermelho")),
+            item(QStringLiteral("2"), media(QStringLiteral("live.ts")), QStringLiteral("live"),
+                QStringLiteral("Canal de Teste")),
+            item(QStringLiteral("3"), media(QStringLiteral("live.m3u8")), QStringLiteral("live"),
+                QStringLiteral("Canal HLS")) };
         PlayerScreen screen(*m_controller, list.at(1), list, silentAudio());
         ScreenWindow window;
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
@@ -164,7 +177,8 @@ private Q_SLOTS:
         QCOMPARE(window.find(QStringLiteral("previewChannels"))->property("count").toInt(), 3);
         QCOMPARE(window.find(QStringLiteral("previewChannels"))->property("currentIndex").toInt(), 1);
         QTRY_VERIFY(window.find(QStringLiteral("noGuide"))->isVisible());
-        QCOMPARE(window.find(QStringLiteral("noGuide"))->property("text").toString(), QStringLiteral("Sem programação para este canal"));
+        QCOMPARE(window.find(QStringLiteral("noGuide"))->property("text").toString(),
+            QStringLiteral("Sem programação para este canal"));
         QTest::qWait(300);
         QQuickItem *preview = window.find(QStringLiteral("picturePreview"));
         const QPointF centre = preview->mapToScene(QPointF(preview->width() / 2, preview->height() / 2));
@@ -185,9 +199,12 @@ private Q_SLOTS:
 
     void errorCardAfterEveryAddressFailed()
     {
-        const CatalogItem film = item(QStringLiteral("x"), m_server->url(QStringLiteral("/status/403/film.mp4")),
-                                      QStringLiteral("vod"), QStringLiteral("Filme Recusado"));
-        PlayerScreen screen(*m_controller, film, { film }, silentAudio());
+        const QList<CatalogItem> list { item(QStringLiteral("x"),
+                                            m_server->url(QStringLiteral("/status/403/film.mp4")),
+                                            QStringLiteral("vod"), QStringLiteral("Filme Recusado")),
+            item(QStringLiteral("y"), m_server->url(QStringLiteral("/status/404/film.mp4")),
+                QStringLiteral("vod"), QStringLiteral("Filme Perdido")) };
+        PlayerScreen screen(*m_controller, list.at(0), list, silentAudio());
         ScreenWindow window;
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
         QQuickItem *view = show(window, screen);
@@ -197,10 +214,23 @@ private Q_SLOTS:
         QVERIFY(!window.find(QStringLiteral("bottomPanel"))->isVisible());
         QVERIFY(window.find(QStringLiteral("topBar"))->isVisible());
         QVERIFY(!window.find(QStringLiteral("loadingIndicator"))->isVisible());
-        QVERIFY(window.find(QStringLiteral("errorText"))->property("text").toString().startsWith(
-            QStringLiteral("O fornecedor recusou o acesso.")));
+        QVERIFY(window.find(QStringLiteral("errorText"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("O fornecedor recusou o acesso.")));
+        QVERIFY(!screen.holdsWakeLock());
         qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-error-card"))));
-        // Page Down still works under the card; "Voltar" of a film leaves.
+        // Page Down still works under the card: the next film is tried, and fails in its turn.
+        QTest::keyClick(window.window(), Qt::Key_PageDown);
+        QCOMPARE(screen.currentItem().id(), QStringLiteral("y"));
+        QTRY_COMPARE(window.find(QStringLiteral("titleText"))->property("text").toString(),
+            QStringLiteral("Filme Perdido"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.hasError(), 10000);
+        QTRY_VERIFY(window.find(QStringLiteral("errorText"))
+                        ->property("text")
+                        .toString()
+                        .startsWith(QStringLiteral("O fornecedor devolveu um erro HTTP.")));
+        // "Voltar" of a film leaves.
         QSignalSpy closed(view, SIGNAL(closed()));
         click(window.find(QStringLiteral("errorBackButton")));
         QCOMPARE(closed.count(), 1);
@@ -208,13 +238,18 @@ private Q_SLOTS:
 
     void trackSheetOverAFilm()
     {
-        const CatalogItem film = item(QStringLiteral("t"), media(QStringLiteral("tracks.mkv")), QStringLiteral("vod"),
-                                      QStringLiteral("Filme com Faixas"));
+        const CatalogItem film = item(QStringLiteral("t"), media(QStringLiteral("tracks.mkv")),
+            QStringLiteral("vod"), QStringLiteral("Filme com Faixas"));
         PlayerScreen screen(*m_controller, film, { film }, silentAudio());
+        QSignalSpy started(&screen, &PlayerScreen::itemStarted);
         ScreenWindow window;
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
         show(window, screen);
-        QTRY_VERIFY_WITH_TIMEOUT(screen.subtitleTracks()->count() == 3 && playsFrames(screen), 10000);
+        // The item counts as started (history written, controls shown with their timer) only
+        // after its first attempt: a loaded machine gets there after the frames already play.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            screen.subtitleTracks()->count() == 3 && playsFrames(screen) && started.count() == 1,
+            qPrintable(describe(screen, started)), 20000);
         click(window.find(QStringLiteral("subtitlesButton")));
         QObject *sheet = window.findObject(QStringLiteral("trackSheet"));
         QTRY_VERIFY(sheet->property("opened").toBool());
@@ -229,7 +264,42 @@ private Q_SLOTS:
         QTRY_COMPARE(stored.count(), 1);
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QVERIFY(screen.hideTimerActive());
-        QCOMPARE(window.find(QStringLiteral("subtitleText"))->property("font").value<QFont>().pixelSize(), 44);
+        QCOMPARE(
+            window.find(QStringLiteral("subtitleText"))->property("font").value<QFont>().pixelSize(), 44);
+    }
+
+    // Protected content locked while the track sheet is open: the sheet closes, the page replaces
+    // the player and the screen may sleep.
+    void lockingClosesTheTrackSheet()
+    {
+        m_controller->adultUnlocked = true;
+        const CatalogItem film = item(QStringLiteral("p"), media(QStringLiteral("tracks.mkv")),
+            QStringLiteral("vod"), QStringLiteral("Filme Protegido"));
+        CatalogItem::Fields fields;
+        fields.id = film.id();
+        fields.title = film.title();
+        fields.url = film.url();
+        fields.kind = film.kind();
+        fields.category = QStringLiteral("Adultos");
+        const CatalogItem adult(fields);
+        PlayerScreen screen(*m_controller, adult, { adult }, silentAudio());
+        QSignalSpy started(&screen, &PlayerScreen::itemStarted);
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        show(window, screen);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            playsFrames(screen) && started.count() == 1, qPrintable(describe(screen, started)), 20000);
+        QVERIFY(screen.holdsWakeLock());
+        click(window.find(QStringLiteral("audioButton")));
+        QObject *sheet = window.findObject(QStringLiteral("trackSheet"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
+        m_controller->lock();
+        QVERIFY(screen.isBlocked());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QTRY_VERIFY(window.find(QStringLiteral("protectedPage"))->isVisible());
+        QTest::qWait(300); // the engine's last reports come in
+        QVERIFY(!screen.holdsWakeLock());
     }
 };
 
