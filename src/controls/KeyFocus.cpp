@@ -61,3 +61,31 @@ bool KeyFocus::arrowStep(QQuickItem *from, int key) const
         return step(from, true);
     return false;
 }
+
+bool KeyFocus::moveAlong(QQuickItem *from, int key, const QVariant &controls) const
+{
+    int direction = 0;
+    if (key == Qt::Key_Up || key == Qt::Key_Left)
+        direction = -1;
+    else if (key == Qt::Key_Down || key == Qt::Key_Right)
+        direction = 1;
+    if (!direction || !from)
+        return false;
+    QList<QQuickItem *> items;
+    for (const QVariant &control : controls.toList())
+        items.append(control.value<QQuickItem *>());
+    qsizetype here = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i) && (items.at(i) == from || items.at(i)->isAncestorOf(from)))
+            here = i;
+    }
+    if (here < 0)
+        return false;
+    for (qsizetype i = here + direction; i >= 0 && i < items.size(); i += direction) {
+        if (QQuickItem *control = firstControl(items.at(i))) {
+            control->forceActiveFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}

@@ -36,6 +36,10 @@ public:
     // Up and Left to the previous control of the focus chain, Down and Right to the next: the
     // arrows of a dialog or a single column. False for any other key.
     Q_INVOKABLE bool arrowStep(QQuickItem *from, int key) const;
+    // Up and Left to the control before `from` in `controls` (a list of items in reading order),
+    // Down and Right to the one after it; hidden and disabled ones are passed over. False when
+    // there is none that way, or for any other key.
+    Q_INVOKABLE bool moveAlong(QQuickItem *from, int key, const QVariant &controls) const;
     // OK on a control that is not a button (a list, a grid): Enter, Return, Select or Space.
     Q_INVOKABLE bool isOk(int key) const;
 

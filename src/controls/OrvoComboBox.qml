@@ -18,9 +18,10 @@ ComboBox {
     property var downRegions: []
 
     function moveFocus(event, forward) {
+        // Open, the list takes them.
+        event.accepted = !popup.visible
         if (popup.visible)
             return
-        event.accepted = true
         const regions = forward ? downRegions : upRegions
         if (regions.length === 0 || !KeyFocus.enter(regions))
             KeyFocus.step(control, forward)

@@ -1,6 +1,5 @@
-#include "app/SecureStore.h"
-
 #include "Completed.h"
+#include "app/SecureStore.h"
 #include "support/TemporaryProfile.h"
 
 #include <QDir>
@@ -21,18 +20,21 @@ private Q_SLOTS:
 
     void fallsBackToAnOwnerOnlyFileBesideThePreferences()
     {
-        QCOMPARE(SecureStore::defaultFallbackFile(), m_profile.configFolder() + QStringLiteral("/Orvo/OrvoPlayer.secrets"));
+        QCOMPARE(SecureStore::defaultFallbackFile(),
+            m_profile.configFolder() + QStringLiteral("/Orvo/OrvoPlayer.secrets"));
         SecureStore store;
         QCOMPARE(completed(store.read(QStringLiteral("orvo_parental_pin"))), std::nullopt);
         QVERIFY(store.usesFallbackFile());
         completed(store.write(QStringLiteral("orvo_parental_pin"), QStringLiteral("1234")));
-        completed(store.write(QStringLiteral("orvo_connection_endpoint"), QStringLiteral("https://p.example")));
+        completed(
+            store.write(QStringLiteral("orvo_connection_endpoint"), QStringLiteral("https://p.example")));
         QCOMPARE(QFile::permissions(store.fallbackFile()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         SecureStore later;
         QCOMPARE(completed(later.read(QStringLiteral("orvo_parental_pin"))), QStringLiteral("1234"));
-        QCOMPARE(completed(later.read(QStringLiteral("orvo_connection_endpoint"))), QStringLiteral("https://p.example"));
+        QCOMPARE(completed(later.read(QStringLiteral("orvo_connection_endpoint"))),
+            QStringLiteral("https://p.example"));
     }
 
     void aFileOthersCouldReadIsClosedToThem()

@@ -1,6 +1,5 @@
-#include "app/SecureStore.h"
-
 #include "Completed.h"
+#include "app/SecureStore.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -26,12 +25,14 @@ private Q_SLOTS:
     {
         SecureStore store(fallback());
         QCOMPARE(completed(store.read(QStringLiteral("orvo_identity"))), std::nullopt);
-        completed(store.write(QStringLiteral("orvo_identity"), QStringLiteral("{\"mac\":\"02:00:00:00:00:01\"}")));
+        completed(
+            store.write(QStringLiteral("orvo_identity"), QStringLiteral("{\"mac\":\"02:00:00:00:00:01\"}")));
         QVERIFY(!store.usesFallbackFile());
         QVERIFY(!QFile::exists(fallback()));
 
         SecureStore later(fallback());
-        QCOMPARE(completed(later.read(QStringLiteral("orvo_identity"))), QStringLiteral("{\"mac\":\"02:00:00:00:00:01\"}"));
+        QCOMPARE(completed(later.read(QStringLiteral("orvo_identity"))),
+            QStringLiteral("{\"mac\":\"02:00:00:00:00:01\"}"));
         completed(later.write(QStringLiteral("orvo_identity"), QStringLiteral("replaced")));
         QCOMPARE(completed(store.read(QStringLiteral("orvo_identity"))), QStringLiteral("replaced"));
     }
@@ -40,8 +41,9 @@ private Q_SLOTS:
     {
         QFile file(fallback());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject { { QStringLiteral("orvo_parental_pin"), QStringLiteral("2468") },
-                                               { QStringLiteral("orvo_connection_endpoint"), QStringLiteral("https://p.example") } })
+        file.write(QJsonDocument(
+            QJsonObject { { QStringLiteral("orvo_parental_pin"), QStringLiteral("2468") },
+                { QStringLiteral("orvo_connection_endpoint"), QStringLiteral("https://p.example") } })
                        .toJson());
         file.close();
 
@@ -52,7 +54,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject left = QJsonDocument::fromJson(file.readAll()).object();
         QVERIFY(!left.contains(QStringLiteral("orvo_parental_pin")));
-        QCOMPARE(left.value(QStringLiteral("orvo_connection_endpoint")).toString(), QStringLiteral("https://p.example"));
+        QCOMPARE(left.value(QStringLiteral("orvo_connection_endpoint")).toString(),
+            QStringLiteral("https://p.example"));
     }
 };
 

@@ -100,6 +100,16 @@ ApplicationWindow {
 
 } // namespace
 
+// The focused control's name: a list gives the focus to its current entry, which has none.
+QString focusedName(QQuickWindow *window)
+{
+    for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    }
+    return {};
+}
+
 class RemoteKeysTest : public QObject
 {
     Q_OBJECT
@@ -120,8 +130,8 @@ class RemoteKeysTest : public QObject
         window->requestActivate();
         if (!QTest::qWaitForWindowExposed(window.get()))
             return {};
-        // Popups open with their transitions.
-        QTest::qWaitFor(
+        // Popups open with their transitions; the test checks where the focus ended.
+        (void)QTest::qWaitFor(
             [&] { return window->activeFocusItem() && window->activeFocusItem()->objectName() == start; },
             2000);
         return window;
@@ -179,7 +189,7 @@ private Q_SLOTS:
         QFETCH(int, expected);
         auto window = show(start);
         QVERIFY(window);
-        QCOMPARE(window->activeFocusItem()->objectName(), start);
+        QCOMPARE(focusedName(window.get()), start);
         QTest::keyClick(window.get(), Qt::Key(key));
         QTest::qWait(50);
         QCOMPARE(window->property(counter.toLatin1()).toInt(), expected);
@@ -211,7 +221,7 @@ private Q_SLOTS:
         auto *combo = window->findChild<QQuickItem *>(QStringLiteral("combo"));
         QTest::keyClick(window.get(), Qt::Key_Down);
         QCOMPARE(combo->property("currentIndex").toInt(), 0);
-        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("field"));
+        QCOMPARE(focusedName(window.get()), QStringLiteral("field"));
     }
 
     void backClosesADialogOneLevel()
