@@ -7,17 +7,27 @@ import "../update"
 // Shows the waiting indicator until the controller is ready, then the home screen, with the
 // screens opened from it stacked above. A screen's C++ side pushes a view through `screens`; the
 // view leaves the stack when it emits `closed()`, pops itself, or, when it does not handle them,
-// on Escape and the back key.
+// on Escape and the back key. `modalLayer` knows everything that covers the home screen.
 Item {
     id: shell
 
     required property AppController controller
     readonly property ScreenStack screens: screenStack
     readonly property StackView stack: stackView
+    readonly property ModalLayer modalLayer: shellLayer
 
     ScreenStack {
         id: screenStack
     }
+
+    ModalLayer {
+        id: shellLayer
+        screens: screenStack
+        item: shell
+    }
+
+    // OK and Back of a remote, for every control of the window.
+    RemoteKeys {}
 
     StackView {
         id: stackView
@@ -47,7 +57,7 @@ Item {
                     item.destroy();
                 }
             }
-            if (depth === 1 && currentItem)
+            if (depth === 1 && currentItem && shellLayer.homeOnTop)
                 currentItem.forceActiveFocus();
         }
 
@@ -105,13 +115,17 @@ Item {
         id: panelMessages
         controller: shell.controller
         shellItem: shell
-        shellOnTop: stackView.depth === 1
+        shellOnTop: shellLayer.homeOnTop
     }
 
     // With no message waiting, an update offer once per run.
     ShellUpdates {
+        id: updates
         controller: shell.controller
         check: panelMessages.check
+
+        readonly property bool screenOpen: step.screenOpen
+        onScreenOpenChanged: shellLayer.setCover("update screen", screenOpen)
     }
 
     Component {
@@ -134,7 +148,7 @@ Item {
             focus: true
             controller: shell.controller
             screens: screenStack
-            covered: stackView.depth > 1
+            modalLayer: shellLayer
         }
     }
 }

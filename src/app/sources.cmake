@@ -11,6 +11,7 @@ list(APPEND ORVO_CORE_SOURCES
   app/SecureStore.cpp app/SecureStore.h)
 list(APPEND ORVO_UI_SOURCES
   app/AppControllerQmlType.h
+  app/ModalLayer.cpp app/ModalLayer.h
   app/ScreenStack.cpp app/ScreenStack.h
   app/Startup.cpp app/Startup.h
   app/StartupTrace.cpp app/StartupTrace.h

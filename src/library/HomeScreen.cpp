@@ -11,8 +11,9 @@
 namespace {
 
 const QStringList sectionKeys { QStringLiteral("live"), QStringLiteral("vod"), QStringLiteral("series"),
-                                QStringLiteral("radio") };
-const QStringList filterKeys { QStringLiteral("all"), QStringLiteral("favorites"), QStringLiteral("history") };
+    QStringLiteral("radio") };
+const QStringList filterKeys { QStringLiteral("all"), QStringLiteral("favorites"),
+    QStringLiteral("history") };
 
 } // namespace
 
@@ -31,7 +32,8 @@ HomeScreen::HomeScreen(QObject *parent)
         Q_EMIT messageChanged();
     });
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(application, &QGuiApplication::applicationStateChanged, this, &HomeScreen::applicationStateChanged);
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+            &HomeScreen::applicationStateChanged);
 }
 
 HomeScreen::~HomeScreen()
@@ -87,8 +89,8 @@ void HomeScreen::start()
     m_service->onHostStatus = [self](const QString &code, const QString &origin, int attempt) {
         if (!self || !self->alive() || !self->m_controller)
             return;
-        self->m_controller->recordDiagnostic(code, origin, attempt, self->m_selectedPlaylistId.value_or(QString()),
-                                             QStringLiteral("catalog"));
+        self->m_controller->recordDiagnostic(
+            code, origin, attempt, self->m_selectedPlaylistId.value_or(QString()), QStringLiteral("catalog"));
     };
     playlistCheck();
 }
@@ -103,15 +105,16 @@ void HomeScreen::playlistCheck()
         return;
     }
     m_playlistsSignature = signature;
-    m_selectedPlaylistId = reselectPlaylist(m_controller->playlists, m_selectedPlaylistId, m_controller->lastPlaylistId);
+    m_selectedPlaylistId
+        = reselectPlaylist(m_controller->playlists, m_selectedPlaylistId, m_controller->lastPlaylistId);
     load();
 }
 
 QCoro::Task<void> HomeScreen::load()
 {
     const int generation = ++m_loadGeneration;
-    const std::optional<PlaylistEntry> entry =
-        playlistWithId(m_controller ? m_controller->playlists : QList<PlaylistEntry>(), m_selectedPlaylistId);
+    const std::optional<PlaylistEntry> entry = playlistWithId(
+        m_controller ? m_controller->playlists : QList<PlaylistEntry>(), m_selectedPlaylistId);
     if (!entry) {
         setIndex({});
         m_errorText.reset();
@@ -126,9 +129,8 @@ QCoro::Task<void> HomeScreen::load()
     redraw();
 
     QPointer<HomeScreen> self(this);
-    const auto current = [self, generation] {
-        return self && self->alive() && self->m_loadGeneration == generation;
-    };
+    const auto current
+        = [self, generation] { return self && self->alive() && self->m_loadGeneration == generation; };
     try {
         QList<CatalogItem> loaded = co_await m_service->loadCatalog(*entry, m_section);
         if (current()) {
@@ -187,12 +189,14 @@ void HomeScreen::maybeResume(int generation)
         const CatalogItem &item = m_index->item(row);
         if (item.kind() != u"live")
             continue;
-        const QByteArray digest = QCryptographicHash::hash(m_index->id(row).toUtf8(), QCryptographicHash::Sha256).toHex();
+        const QByteArray digest
+            = QCryptographicHash::hash(m_index->id(row).toUtf8(), QCryptographicHash::Sha256).toHex();
         if (QLatin1StringView(digest) != controller.lastChannelId)
             continue;
         m_resumeTimer.stop();
         m_resumeTimer.disconnect();
-        connect(&m_resumeTimer, &QTimer::timeout, this, [this, generation, item] { resumeTick(generation, item); });
+        connect(&m_resumeTimer, &QTimer::timeout, this,
+            [this, generation, item] { resumeTick(generation, item); });
         m_resumeTimer.start();
         return;
     }
@@ -216,6 +220,11 @@ void HomeScreen::applicationStateChanged(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive && m_controller)
         m_controller->lock();
+}
+
+int HomeScreen::sectionIndex() const
+{
+    return int(sectionKeys.indexOf(m_section));
 }
 
 int HomeScreen::selectedCategoryIndex() const
@@ -252,7 +261,8 @@ QString HomeScreen::contentState() const
 
 QString HomeScreen::emptyTitle() const
 {
-    return hasPlaylists() ? QStringLiteral("Sem resultados") : QStringLiteral("À espera da tua primeira lista");
+    return hasPlaylists() ? QStringLiteral("Sem resultados")
+                          : QStringLiteral("À espera da tua primeira lista");
 }
 
 QString HomeScreen::emptyText() const

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "app/ScreenStack.h"
 #include "catalog/CatalogItem.h"
 #include "catalog/PlaylistEntry.h"
-#include "app/ScreenStack.h"
 #include "library/HomeScreenOpener.h"
 #include "library/LibraryIndex.h"
 #include "library/LibraryItemModel.h"
 #include "library/ParentalPinDialog.h"
 #include "library/PaymentRequestDialog.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -16,16 +17,12 @@
 #include <QStringListModel>
 #include <QTimer>
 #include <QtQml/qqml.h>
-
-#include <QCoroTask>
-
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AppController;
 class CatalogService;
-
 
 // The library screen: playlist, section, category, search and filter choices over the catalogue
 // of the browsed playlist, loaded afresh on every change. Its view lays out and binds; everything
@@ -41,6 +38,7 @@ class HomeScreen : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY controllerChanged)
     Q_PROPERTY(QString section READ section NOTIFY stateChanged)
+    Q_PROPERTY(int sectionIndex READ sectionIndex NOTIFY stateChanged)
     Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY stateChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY stateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY stateChanged)
@@ -71,8 +69,8 @@ public:
     static constexpr auto guideView = "guide/GuideScreenView.qml";
     // Opened by "Definições" once the module holds it; until then the button does nothing.
     static constexpr auto settingsView = "settings/SettingsScreenView.qml";
-    static inline const QString loadFailureText = QStringLiteral(
-        "Não foi possível carregar a lista. Confirma os dados no painel e tenta novamente.");
+    static inline const QString loadFailureText
+        = QStringLiteral("Não foi possível carregar a lista. Confirma os dados no painel e tenta novamente.");
 
     explicit HomeScreen(QObject *parent = nullptr);
     ~HomeScreen() override;
@@ -86,11 +84,13 @@ public:
     // The clock of the expiring-list check and the PIN dialog (tests pass their own).
     void setClock(std::function<QDateTime()> clock);
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override { start(); }
 
     // --- State ---
     QString section() const { return m_section; }
+    // The position of `section` in the section bar.
+    int sectionIndex() const;
     QString selectedCategory() const { return m_selectedCategory; }
     int selectedCategoryIndex() const;
     QString searchText() const { return m_searchText; }

@@ -8,12 +8,18 @@ import "../promo"
 
 // The library screen: app bar, promotion, playlist and section choice, categories, search with
 // its filter menu, and the content area. State and decisions live in `HomeScreen`.
+//
+// Arrows move between the regions as they sit on the screen (app bar, promotion, playlist and
+// sections, categories, search and filter, content); each arrow lists the regions it looks for in
+// order, so a hidden one is passed over (KeyFocus). The first tile has the focus when the screen
+// opens, and the tile last opened when the viewer comes back.
 FocusScope {
     id: view
 
     required property AppController controller
-    // False while another screen is above the home screen (set by whoever opens it).
-    property bool covered: false
+    // What covers this screen (the shell's layer); by itself the screen only knows its own popups.
+    property ModalLayer modalLayer: ownLayer
+    readonly property bool covered: !modalLayer.homeOnTop
     // Where the screens opened from here are shown (the shell's stack); null shows nothing.
     property ScreenStack screens: null
     readonly property alias screen: home
@@ -26,7 +32,62 @@ FocusScope {
 
     function dropSearchFocus() {
         if (searchField.activeFocus)
-            contentArea.forceActiveFocus()
+            grid.forceActiveFocus()
+    }
+
+    // Regions, in the order each arrow looks for them.
+    readonly property var categoryRegions: view.wide ? [sidebar] : [categoryChips]
+    readonly property var contentRegions: [grid, errorPanel.button]
+    readonly property var headerRegions: [sectionBar, playlistBox]
+    readonly property var topRegions: [promotion, appBar]
+
+    // The content's control: the grid, or the error panel's button; the app bar's first button
+    // when the content holds none (no list yet).
+    function focusContent() {
+        if (!KeyFocus.enter(view.contentRegions.concat([appBar])))
+            grid.forceActiveFocus()
+    }
+
+    // With the focus on nothing the viewer can see, the content takes it; while the catalogue
+    // loads it waits on the grid for the first tile.
+    function settleFocus() {
+        if (!view.modalLayer.homeOnTop || !view.activeFocus)
+            return
+        const focused = view.Window.activeFocusItem
+        if (focused && focused !== view && focused !== contentArea && focused.visible)
+            return
+        if (focused === grid && home.contentState === "loading")
+            return
+        view.focusContent()
+    }
+
+    // Back on top (a screen, a dialog or the update screen went away) with the focus nowhere in
+    // particular: the home screen takes it back, on the control it had.
+    function reclaimFocus() {
+        if (!view.modalLayer.homeOnTop)
+            return
+        const focused = view.Window.activeFocusItem
+        if (!view.activeFocus && (!focused || !focused.visible || !focused.activeFocusOnTab))
+            view.forceActiveFocus()
+        view.settleFocus()
+    }
+
+    Component.onCompleted: Qt.callLater(() => {
+        if (!view.modalLayer.homeOnTop)
+            return
+        view.forceActiveFocus()
+        grid.forceActiveFocus()
+        view.settleFocus()
+    })
+
+    ModalLayer {
+        id: ownLayer
+        item: view
+    }
+
+    Connections {
+        target: view.modalLayer
+        function onCoveredChanged() { Qt.callLater(view.reclaimFocus) }
     }
 
     HomeScreen {
@@ -34,24 +95,31 @@ FocusScope {
 
         controller: view.controller
         screens: view.screens
-        onTop: !view.covered && !pinView.visible && !paymentView.visible
+        onTop: view.modalLayer.homeOnTop
+        onStateChanged: Qt.callLater(view.settleFocus)
     }
 
-    // Inline chip used by the section bar and the category row.
+    // Inline chip used by the section bar and the category row. The row (a list) holds the
+    // keyboard focus and marks its current chip; the chips themselves answer the pointer.
     component ChoiceChip: Button {
         id: chip
 
         property bool selected: false
+        property bool current: false
         property string iconName
 
         checkable: false
+        focusPolicy: Qt.NoFocus
         Material.elevation: 0
         background: Rectangle {
             implicitHeight: 36
             radius: height / 2
             color: chip.selected ? Theme.accent : "#1C2A3C"
-            border.width: chip.visualFocus ? 2 : 0
-            border.color: "white"
+
+            FocusMark {
+                shown: chip.current
+                baseRadius: parent.radius
+            }
         }
         topInset: 4
         bottomInset: 4
@@ -76,33 +144,6 @@ FocusScope {
                 color: chip.selected ? Theme.background : "white"
             }
         }
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-    }
-
-    component AppBarButton: ToolButton {
-        id: barButton
-
-        property string iconName
-        property string tip
-
-        Material.elevation: 0
-        implicitWidth: 44
-        implicitHeight: 44
-        contentItem: Item {
-            IconGlyph {
-                anchors.centerIn: parent
-                width: 22
-                height: 22
-                name: barButton.iconName
-                color: "white"
-            }
-        }
-        ToolTip.visible: hovered || visualFocus
-        ToolTip.delay: 400
-        ToolTip.text: tip
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
     }
 
     Rectangle {
@@ -118,6 +159,7 @@ FocusScope {
         Rectangle {
             id: appBar
 
+            objectName: "appBar"
             Layout.fillWidth: true
             Layout.preferredHeight: view.landscape ? 44 : 64
             color: Theme.background
@@ -132,7 +174,9 @@ FocusScope {
                     landscape: view.landscape
                 }
                 Item { Layout.fillWidth: true }
-                AppBarButton {
+                OrvoIconButton {
+                    id: refreshButton
+
                     objectName: "refreshButton"
                     iconName: "sync"
                     tip: "Atualizar lista"
@@ -141,23 +185,40 @@ FocusScope {
                         home.refresh()
                     }
                 }
-                AppBarButton {
+                OrvoIconButton {
+                    id: guideButton
+
                     objectName: "guideButton"
                     iconName: "calendar"
                     tip: "Guia EPG"
                     onClicked: home.openGuide()
                 }
-                AppBarButton {
+                OrvoIconButton {
+                    id: settingsButton
+
                     objectName: "settingsButton"
                     iconName: "settings"
                     tip: "Definições"
                     onClicked: home.openSettings()
                 }
             }
+
+            Keys.onLeftPressed: (event) => {
+                if (!refreshButton.activeFocus)
+                    event.accepted = KeyFocus.step(view.Window.activeFocusItem, false)
+            }
+            Keys.onRightPressed: (event) => {
+                if (!settingsButton.activeFocus)
+                    event.accepted = KeyFocus.step(view.Window.activeFocusItem, true)
+            }
+            Keys.onDownPressed: (event) => event.accepted = KeyFocus.enter(
+                [promotion].concat(view.headerRegions, view.categoryRegions, [searchRow], view.contentRegions))
         }
 
         // 2. Promotion
         PromotionTileView {
+            id: promotion
+
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -166,10 +227,15 @@ FocusScope {
             visible: view.showPromotion && hasContent
             controller: view.controller
             onMessage: (text) => home.showMessage(text)
+            Keys.onUpPressed: (event) => event.accepted = KeyFocus.enter([appBar])
+            Keys.onDownPressed: (event) => event.accepted = KeyFocus.enter(
+                view.headerRegions.concat(view.categoryRegions, [searchRow], view.contentRegions))
         }
 
         // 3. Header: playlist selector and section bar
         GridLayout {
+            id: header
+
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -194,17 +260,18 @@ FocusScope {
                     font.weight: 500
                     elide: Text.ElideRight
                 }
-                ComboBox {
+                OrvoComboBox {
                     id: playlistBox
 
                     objectName: "playlistSelector"
                     visible: home.hasPlaylists
                     Layout.fillWidth: true
                     Layout.preferredHeight: 42
-                    Material.elevation: 0
-                    Material.background: Theme.surface
                     topInset: 0
                     bottomInset: 0
+                    upRegions: view.topRegions
+                    downRegions: view.wide ? view.categoryRegions.concat([searchRow], view.contentRegions)
+                                           : [sectionBar, searchRow].concat(view.categoryRegions, view.contentRegions)
                     model: home.playlistNames
                     currentIndex: home.selectedPlaylistIndex
                     displayText: currentIndex >= 0 ? currentText : ""
@@ -224,12 +291,13 @@ FocusScope {
                         view.dropSearchFocus()
                         home.selectPlaylist(index)
                     }
+                    Keys.onRightPressed: (event) => event.accepted = view.wide && !popup.visible && KeyFocus.enter([sectionBar])
                 }
                 Label {
                     objectName: "deviceMacLabel"
                     visible: !view.wide
                     text: home.deviceMac
-                    font.family: "monospace"
+                    font.family: Theme.fixedFont.family
                     font.pixelSize: 12
                     color: "#9AA8BA"
                 }
@@ -244,6 +312,13 @@ FocusScope {
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                highlightFollowsCurrentItem: false
+                // The cursor follows the section in force; arrows move it, OK chooses.
+                readonly property int chosen: home.sectionIndex
+                onChosenChanged: currentIndex = chosen
+                Component.onCompleted: currentIndex = chosen
                 model: ListModel {
                     ListElement { key: "live"; label: "TV em direto"; glyph: "live" }
                     ListElement { key: "vod"; label: "Filmes"; glyph: "film" }
@@ -259,8 +334,23 @@ FocusScope {
                     text: label
                     iconName: glyph
                     selected: home.section === key
-                    activeFocusOnTab: true
+                    current: sectionBar.activeFocus && ListView.isCurrentItem
                     onClicked: home.selectSection(key)
+                }
+                Keys.priority: Keys.AfterItem
+                Keys.onPressed: (event) => {
+                    if (KeyFocus.isOk(event.key) && currentItem)
+                        home.selectSection(currentItem.key)
+                    else if (event.key === Qt.Key_Left)
+                        event.accepted = view.wide && KeyFocus.enter([playlistBox])
+                    else if (event.key === Qt.Key_Up)
+                        event.accepted = KeyFocus.enter(view.wide ? view.topRegions : [playlistBox].concat(view.topRegions))
+                    else if (event.key === Qt.Key_Down)
+                        event.accepted = KeyFocus.enter([searchRow].concat(view.categoryRegions, view.contentRegions))
+                    else
+                        return
+                    if (KeyFocus.isOk(event.key))
+                        event.accepted = true
                 }
             }
         }
@@ -280,9 +370,12 @@ FocusScope {
                 Layout.fillHeight: true
                 clip: true
                 model: home.categories
-                currentIndex: home.selectedCategoryIndex
                 keyNavigationEnabled: true
                 activeFocusOnTab: true
+                // The cursor follows the category in force, however it was chosen.
+                readonly property int chosen: home.selectedCategoryIndex
+                onChosenChanged: currentIndex = chosen
+                onCountChanged: currentIndex = chosen
                 delegate: ItemDelegate {
                     id: categoryEntry
 
@@ -291,7 +384,14 @@ FocusScope {
                     readonly property string name: model.display
                     readonly property bool selected: home.selectedCategory === name
                     width: sidebar.width
+                    focusPolicy: Qt.NoFocus
                     highlighted: sidebar.activeFocus && ListView.isCurrentItem
+
+                    FocusMark {
+                        shown: categoryEntry.highlighted
+                        baseRadius: 4
+                        anchors.margins: 2
+                    }
                     contentItem: Label {
                         text: categoryEntry.name
                         maximumLineCount: 2
@@ -301,14 +401,21 @@ FocusScope {
                         font.weight: categoryEntry.selected ? 600 : 400
                     }
                     onClicked: {
-                        sidebar.currentIndex = index
                         view.dropSearchFocus()
                         home.chooseCategory(name)
                     }
                 }
-                Keys.onReturnPressed: currentItem && currentItem.clicked()
-                Keys.onEnterPressed: currentItem && currentItem.clicked()
-                Keys.onSpacePressed: currentItem && currentItem.clicked()
+                Keys.priority: Keys.AfterItem
+                Keys.onPressed: (event) => {
+                    if (KeyFocus.isOk(event.key) && currentItem) {
+                        event.accepted = true
+                        home.chooseCategory(currentItem.name)
+                    } else if (event.key === Qt.Key_Up) {
+                        event.accepted = KeyFocus.enter([playlistBox, sectionBar].concat(view.topRegions))
+                    } else if (event.key === Qt.Key_Right) {
+                        event.accepted = KeyFocus.enter(view.contentRegions.concat([searchRow]))
+                    }
+                }
             }
             Rectangle {
                 visible: view.wide
@@ -324,6 +431,8 @@ FocusScope {
                 spacing: 0
 
                 RowLayout {
+                    id: searchRow
+
                     Layout.fillWidth: true
                     Layout.preferredHeight: 46
                     Layout.leftMargin: 12
@@ -344,7 +453,30 @@ FocusScope {
                         EnterKey.type: Qt.EnterKeySearch
                         text: home.searchText
                         onTextEdited: home.searchText = text
-                        onAccepted: contentArea.forceActiveFocus()
+                        onAccepted: view.focusContent()
+                        background: Rectangle {
+                            implicitHeight: 40
+                            radius: 8
+                            color: Theme.surface
+
+                            FocusMark {
+                                shown: searchField.activeFocus
+                                baseRadius: 8
+                            }
+                        }
+                        // Left and Right move the cursor; at either end of the text they leave the field.
+                        Keys.priority: Keys.AfterItem
+                        Keys.onPressed: (event) => {
+                            if (event.key === Qt.Key_Left)
+                                event.accepted = KeyFocus.enter(view.wide ? [sidebar] : [])
+                            else if (event.key === Qt.Key_Right)
+                                event.accepted = KeyFocus.enter([filterButton])
+                            else if (event.key === Qt.Key_Up)
+                                event.accepted = KeyFocus.enter(view.headerRegions.concat(view.topRegions))
+                            else if (event.key === Qt.Key_Down)
+                                event.accepted = KeyFocus.enter(view.wide ? view.contentRegions
+                                                                          : view.categoryRegions.concat(view.contentRegions))
+                        }
 
                         IconGlyph {
                             anchors.left: parent.left
@@ -356,35 +488,48 @@ FocusScope {
                             color: "#9AA8BA"
                         }
                     }
-                    AppBarButton {
+                    OrvoIconButton {
                         id: filterButton
 
                         objectName: "filterButton"
                         iconName: home.filter === "favorites" ? "star" : home.filter === "history" ? "history" : "filter"
                         tip: "Mostrar"
                         onClicked: filterMenu.open()
+                        Keys.onLeftPressed: (event) => event.accepted = KeyFocus.enter([searchField])
+                        Keys.onUpPressed: (event) => event.accepted = KeyFocus.enter(view.headerRegions.concat(view.topRegions))
+                        Keys.onDownPressed: (event) => event.accepted = KeyFocus.enter(
+                            view.wide ? view.contentRegions : view.categoryRegions.concat(view.contentRegions))
 
                         Menu {
                             id: filterMenu
 
                             objectName: "filterMenu"
                             y: filterButton.height
+                            modal: true
+                            dim: false
                             Material.elevation: 0
                             Material.background: Theme.surface
+                            // Opens on the entry in force, marked for the keys.
+                            onOpened: {
+                                const index = ["all", "favorites", "history"].indexOf(home.filter)
+                                currentIndex = index
+                                if (itemAt(index))
+                                    itemAt(index).forceActiveFocus(Qt.TabFocusReason)
+                            }
+                            onClosed: if (!view.Window.activeFocusItem || !view.Window.activeFocusItem.visible)
+                                filterButton.forceActiveFocus(Qt.TabFocusReason)
                             Repeater {
                                 model: ListModel {
                                     ListElement { key: "all"; label: "Todos" }
                                     ListElement { key: "favorites"; label: "Favoritos" }
                                     ListElement { key: "history"; label: "Vistos recentemente" }
                                 }
-                                delegate: MenuItem {
+                                delegate: OrvoMenuItem {
                                     required property string key
                                     required property string label
                                     objectName: "filter-" + key
-                                    height: 48
                                     text: label
-                                    checkable: true
-                                    checked: home.filter === key
+                                    marked: home.filter === key
                                     onTriggered: home.filter = key
                                 }
                             }
@@ -403,16 +548,34 @@ FocusScope {
                     orientation: ListView.Horizontal
                     spacing: 8
                     clip: true
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
+                    highlightFollowsCurrentItem: false
                     model: home.categories
+                    readonly property int chosen: home.selectedCategoryIndex
+                    onChosenChanged: currentIndex = chosen
+                    onCountChanged: currentIndex = chosen
                     delegate: ChoiceChip {
                         required property var model
+                        readonly property string name: model.display
                         height: 44
-                        text: model.display
-                        selected: home.selectedCategory === model.display
-                        activeFocusOnTab: true
+                        text: name
+                        selected: home.selectedCategory === name
+                        current: categoryChips.activeFocus && ListView.isCurrentItem
                         onClicked: {
                             view.dropSearchFocus()
-                            home.chooseCategory(model.display)
+                            home.chooseCategory(name)
+                        }
+                    }
+                    Keys.priority: Keys.AfterItem
+                    Keys.onPressed: (event) => {
+                        if (KeyFocus.isOk(event.key) && currentItem) {
+                            event.accepted = true
+                            home.chooseCategory(currentItem.name)
+                        } else if (event.key === Qt.Key_Up) {
+                            event.accepted = KeyFocus.enter([searchRow].concat(view.headerRegions, view.topRegions))
+                        } else if (event.key === Qt.Key_Down) {
+                            event.accepted = KeyFocus.enter(view.contentRegions)
                         }
                     }
                 }
@@ -423,6 +586,7 @@ FocusScope {
 
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    focus: true
 
                     BusyIndicator {
                         objectName: "loadingIndicator"
@@ -432,6 +596,8 @@ FocusScope {
                     }
 
                     MessagePanel {
+                        id: errorPanel
+
                         objectName: "errorPanel"
                         anchors.fill: parent
                         visible: home.contentState === "error"
@@ -440,6 +606,9 @@ FocusScope {
                         message: home.errorText
                         buttonText: "Tentar novamente"
                         onActivated: home.retry()
+                        Keys.onUpPressed: (event) => event.accepted = KeyFocus.enter(
+                            (view.wide ? [] : view.categoryRegions).concat([searchRow], view.headerRegions, view.topRegions))
+                        Keys.onLeftPressed: (event) => event.accepted = KeyFocus.enter(view.categoryRegions)
                     }
 
                     MessagePanel {
@@ -477,13 +646,17 @@ FocusScope {
                         cacheBuffer: 0
                         ScrollBar.vertical: ScrollBar {}
 
+                        // Columns as laid out, for the moves out of the first row and column.
+                        readonly property int laidColumns: Math.max(1, Math.floor(width / cellWidth))
+
                         delegate: LibraryTile {
                             width: grid.cellWidth - 10
                             height: grid.tileHeight
-                            focused: grid.activeFocus && GridView.isCurrentItem
+                            focused: grid.activeFocus && GridView.isCurrentItem && KeyFocus.keyboardMode
+                            // Back from the item, the focus is on its tile.
                             onOpened: {
                                 grid.currentIndex = index
-                                view.dropSearchFocus()
+                                grid.forceActiveFocus()
                                 home.openRow(index)
                             }
                             onStarred: home.toggleFavoriteRow(index)
@@ -491,12 +664,15 @@ FocusScope {
 
                         onObjectNameChanged: positionViewAtBeginning()
 
-                        Keys.onReturnPressed: home.openRow(currentIndex)
-                        Keys.onEnterPressed: home.openRow(currentIndex)
-                        Keys.onSpacePressed: home.openRow(currentIndex)
                         Keys.onPressed: (event) => {
-                            const page = Math.max(1, Math.floor(height / cellHeight)) * columns
-                            if (event.key === Qt.Key_PageDown)
+                            const page = Math.max(1, Math.floor(height / cellHeight)) * laidColumns
+                            if (KeyFocus.isOk(event.key))
+                                home.openRow(currentIndex)
+                            else if (event.key === Qt.Key_Up && currentIndex < laidColumns)
+                                event.accepted = KeyFocus.enter([searchRow].concat(view.headerRegions, view.topRegions))
+                            else if (event.key === Qt.Key_Left && currentIndex % laidColumns <= 0)
+                                event.accepted = KeyFocus.enter(view.categoryRegions)
+                            else if (event.key === Qt.Key_PageDown)
                                 currentIndex = Math.min(count - 1, currentIndex + page)
                             else if (event.key === Qt.Key_PageUp)
                                 currentIndex = Math.max(0, currentIndex - page)
@@ -506,7 +682,8 @@ FocusScope {
                                 currentIndex = count - 1
                             else
                                 return
-                            event.accepted = true
+                            if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Left)
+                                event.accepted = true
                         }
                     }
                 }

@@ -120,8 +120,6 @@ Item {
                 ToolTip.delay: 500
                 ToolTip.text: tile.favorite ? "Remover dos favoritos" : "Adicionar aos favoritos"
                 onClicked: tile.starred()
-                Keys.onReturnPressed: tile.starred()
-                Keys.onEnterPressed: tile.starred()
             }
         }
     }

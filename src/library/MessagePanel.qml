@@ -54,26 +54,15 @@ Flickable {
             wrapMode: Text.Wrap
             color: "#9AA8BA"
         }
-        Button {
+        OrvoButton {
             id: actionButton
 
             objectName: "messagePanelButton"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: panel.buttonText.length > 0
             text: panel.buttonText
-            font.capitalization: Font.MixedCase
-            Material.elevation: 0
-            Material.foreground: Theme.background
-            background: Rectangle {
-                implicitHeight: 40
-                radius: 20
-                color: actionButton.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
-                border.width: actionButton.visualFocus ? 2 : 0
-                border.color: "white"
-            }
+            filled: true
             onClicked: panel.activated()
-            Keys.onReturnPressed: panel.activated()
-            Keys.onEnterPressed: panel.activated()
         }
     }
 }

@@ -6,22 +6,30 @@ import QtQuick.Layouts
 import Orvo
 
 // The parental PIN dialog: masked four-digit fields, Enter submits, the error in amber below
-// the fields. A tap outside does not close it; Escape cancels.
+// the fields. A tap outside does not close it; Escape (and Back) cancels, except while a new PIN
+// is being saved: the dialog then stays until the save has ended, to show if it failed.
 Dialog {
     id: pinView
 
     required property ParentalPinDialog dialog
 
+    objectName: "pinDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: dialog && dialog.busy ? Popup.NoAutoClose : Popup.CloseOnEscape
     visible: dialog ? dialog.open : false
     title: dialog ? dialog.title : ""
     Material.elevation: 0
     Material.background: Theme.surface
 
-    onOpened: firstFieldBlock.field.forceActiveFocus()
+    onOpened: firstFieldBlock.field.forceActiveFocus(Qt.TabFocusReason)
+
+    // Arrows: down the fields, then to the buttons.
+    function move(key) {
+        return KeyFocus.moveAlong(pinView.Window.activeFocusItem, key,
+                                  [firstFieldBlock.field, newPinBlock.field, confirmBlock.field, cancelButton, confirmButton])
+    }
     onClosed: if (dialog && dialog.open) dialog.cancel()
 
     component PinField: ColumnLayout {
@@ -53,12 +61,23 @@ Dialog {
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
             onTextEdited: pinField.edited(text)
             onAccepted: pinView.dialog.submit()
+            background: Rectangle {
+                implicitHeight: 44
+                radius: 8
+                color: "#0E1826"
+
+                FocusMark {
+                    shown: input.activeFocus
+                    baseRadius: 8
+                }
+            }
         }
     }
 
     contentItem: ColumnLayout {
         implicitWidth: 320
         spacing: 10
+        Keys.onPressed: (event) => event.accepted = pinView.move(event.key)
 
         Label {
             objectName: "pinPrompt"
@@ -74,12 +93,14 @@ Dialog {
             onEdited: (text) => pinView.dialog.pin = text
         }
         PinField {
+            id: newPinBlock
             visible: pinView.dialog ? pinView.dialog.changeMode : false
             label: "Novo PIN"
             value: pinView.dialog ? pinView.dialog.newPin : ""
             onEdited: (text) => pinView.dialog.newPin = text
         }
         PinField {
+            id: confirmBlock
             visible: pinView.dialog ? pinView.dialog.changeMode : false
             label: "Confirmar novo PIN"
             value: pinView.dialog ? pinView.dialog.confirmPin : ""
@@ -97,26 +118,20 @@ Dialog {
 
     footer: DialogButtonBox {
         Material.background: "transparent"
-        Button {
+        Keys.onPressed: (event) => event.accepted = pinView.move(event.key)
+        OrvoButton {
             objectName: "pinCancel"
             text: "Cancelar"
-            font.capitalization: Font.MixedCase
-            flat: true
             enabled: pinView.dialog ? !pinView.dialog.busy : false
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             onClicked: pinView.dialog.cancel()
         }
-        Button {
+        OrvoButton {
+            id: confirmButton
+
             objectName: "pinConfirm"
             text: pinView.dialog ? pinView.dialog.confirmLabel : ""
-            font.capitalization: Font.MixedCase
-            Material.elevation: 0
-            Material.foreground: Theme.background
-            background: Rectangle {
-                implicitHeight: 40
-                radius: 20
-                color: parent.enabled ? Theme.accent : "#3A4A5C"
-            }
+            filled: true
             enabled: pinView.dialog ? !pinView.dialog.busy : false
             onClicked: pinView.dialog.submit()
         }

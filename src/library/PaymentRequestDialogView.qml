@@ -12,6 +12,7 @@ Dialog {
     required property PaymentRequestDialog dialog
     readonly property PaymentRequestButton button: dialog ? dialog.button : null
 
+    objectName: "paymentDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 440, 440)
@@ -22,11 +23,12 @@ Dialog {
     Material.elevation: 0
     Material.background: Theme.surface
 
-    onOpened: understood.forceActiveFocus()
+    onOpened: understood.forceActiveFocus(Qt.TabFocusReason)
     onClosed: if (dialog) dialog.close()
 
     contentItem: ColumnLayout {
         spacing: 14
+        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(paymentView.Window.activeFocusItem, event.key, [requestButton, understood])
 
         Label {
             objectName: "paymentText"
@@ -40,14 +42,13 @@ Dialog {
             Layout.maximumWidth: 290
             spacing: 6
 
-            Button {
+            OrvoButton {
                 id: requestButton
 
                 objectName: "paymentRequestButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: 290
                 enabled: paymentView.button ? paymentView.button.enabled : false
-                Material.elevation: 0
                 contentItem: Row {
                     spacing: 8
                     IconGlyph {
@@ -81,19 +82,13 @@ Dialog {
 
     footer: DialogButtonBox {
         Material.background: "transparent"
-        Button {
+        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(paymentView.Window.activeFocusItem, event.key, [requestButton, understood])
+        OrvoButton {
             id: understood
 
             objectName: "paymentUnderstood"
             text: "Entendido"
-            font.capitalization: Font.MixedCase
-            Material.elevation: 0
-            Material.foreground: Theme.background
-            background: Rectangle {
-                implicitHeight: 40
-                radius: 20
-                color: parent.enabled ? Theme.accent : "#3A4A5C"
-            }
+            filled: true
             onClicked: paymentView.close()
         }
     }

@@ -10,6 +10,7 @@ Dialog {
 
     required property MessageCheck check
 
+    objectName: "messageDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width * 0.8 : 560, 560)
@@ -22,7 +23,7 @@ Dialog {
     visible: check.messageOpen
 
     onClosed: check.messageClosed()
-    onOpened: understood.forceActiveFocus()
+    onOpened: understood.forceActiveFocus(Qt.TabFocusReason)
 
     contentItem: ScrollView {
         implicitHeight: Math.min(bodyText.implicitHeight, 360)
@@ -38,18 +39,12 @@ Dialog {
 
     footer: DialogButtonBox {
         Material.background: "transparent"
-        Button {
+        OrvoButton {
             id: understood
             objectName: "understoodButton"
             text: "Entendido"
-            highlighted: true
+            filled: true
             focus: true
-            Keys.onReleased: (event) => {
-                if (event.key === Qt.Key_Back) {
-                    event.accepted = true
-                    dialog.close()
-                }
-            }
             onClicked: dialog.close()
         }
     }

@@ -36,17 +36,11 @@ FocusScope {
             flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, bottom + 12 - flick.height))
     }
 
-    function moveFocus(from, forward) {
-        const next = from.nextItemInFocusChain(forward)
-        if (next && next !== from)
-            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-    }
-
     objectName: "settingsScreenView"
     focus: true
     Keys.onEscapePressed: view.goBack()
     Keys.onBackPressed: view.goBack()
-    Component.onCompleted: modeBlock.field.forceActiveFocus()
+    Component.onCompleted: modeBlock.field.forceActiveFocus(Qt.TabFocusReason)
 
     SettingsScreen {
         id: settings
@@ -75,60 +69,30 @@ FocusScope {
             font.pixelSize: 13
             color: Theme.accent
         }
-        ComboBox {
+        OrvoComboBox {
             id: combo
 
             objectName: "choice-" + choice.choiceIndex
             Layout.fillWidth: true
-            Material.elevation: 0
-            background: Rectangle {
-                implicitHeight: 48
-                radius: 8
-                color: Theme.surface
-                border.width: combo.visualFocus ? 2 : 0
-                border.color: "white"
-            }
             model: settings.labels[choice.choiceIndex]
             currentIndex: settings.currentIndexes[choice.choiceIndex]
             displayText: settings.currentLabels[choice.choiceIndex]
             Accessible.name: settings.titles[choice.choiceIndex]
             onActivated: (index) => settings.choose(choice.choiceIndex, index)
             onActiveFocusChanged: if (activeFocus) view.reveal(choice)
-            // Up and down move between the controls (a remote has no Tab key); the list opens with
-            // Enter or Space and takes its own keys while open.
-            Keys.onUpPressed: view.moveFocus(combo, false)
-            Keys.onDownPressed: view.moveFocus(combo, true)
-            Keys.onReturnPressed: popup.open()
-            Keys.onEnterPressed: popup.open()
         }
     }
 
-    component Entry: ItemDelegate {
+    component Entry: OrvoRow {
         id: entry
 
-        property string title
-        property string subtitle
-        property bool monospace: false
-        property Item leading
-        property Component trailing
-
         Layout.fillWidth: true
-        Material.elevation: 0
+        fill: Theme.surface
         leftPadding: 16
         rightPadding: 8
         topPadding: 10
         bottomPadding: 10
         onActiveFocusChanged: if (activeFocus) view.reveal(entry)
-        Keys.onUpPressed: view.moveFocus(entry, false)
-        Keys.onDownPressed: view.moveFocus(entry, true)
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
-        background: Rectangle {
-            radius: Theme.radius
-            color: entry.down ? "#1E2E42" : Theme.surface
-            border.width: entry.visualFocus ? 2 : 0
-            border.color: "white"
-        }
     }
 
     Rectangle {
@@ -194,6 +158,8 @@ FocusScope {
                 y: 24
                 width: Math.min(750, flick.width - 48)
                 spacing: 8
+                // One column: every arrow the focused control leaves moves along it.
+                Keys.onPressed: (event) => event.accepted = KeyFocus.arrowStep(view.Window.activeFocusItem, event.key)
 
                 Label {
                     text: "Ecrã e reprodução"
@@ -249,39 +215,15 @@ FocusScope {
                     }
                 }
 
-                Switch {
+                OrvoSwitch {
                     id: resumeSwitch
 
                     objectName: "resumeSwitch"
                     Layout.fillWidth: true
                     text: "Abrir o último canal ao iniciar"
-                    Material.elevation: 0
                     checked: settings.resumeOnLaunch
-                    indicator: Rectangle {
-                        x: resumeSwitch.leftPadding
-                        anchors.verticalCenter: parent.verticalCenter
-                        implicitWidth: 44
-                        implicitHeight: 24
-                        radius: 12
-                        color: resumeSwitch.checked ? Theme.accent : "#3A4A5C"
-                        border.width: resumeSwitch.visualFocus ? 2 : 0
-                        border.color: "white"
-                        Rectangle {
-                            x: resumeSwitch.checked ? parent.width - width - 3 : 3
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 18
-                            height: 18
-                            radius: 9
-                            color: resumeSwitch.checked ? Theme.background : "#C8D2DE"
-                            Behavior on x { NumberAnimation { duration: 120 } }
-                        }
-                    }
                     onToggled: settings.setResume(checked)
                     onActiveFocusChanged: if (activeFocus) view.reveal(resumeSwitch)
-                    Keys.onUpPressed: view.moveFocus(resumeSwitch, false)
-                    Keys.onDownPressed: view.moveFocus(resumeSwitch, true)
-                    Keys.onReturnPressed: toggle(), toggled()
-                    Keys.onEnterPressed: toggle(), toggled()
                     font.pixelSize: 16
                 }
 
@@ -306,26 +248,15 @@ FocusScope {
                                 objectName: "macText"
                                 Layout.fillWidth: true
                                 text: settings.deviceMac
-                                font.family: "monospace"
+                                font.family: Theme.fixedFont.family
                                 color: "#C8D2DE"
                             }
                         }
-                        ToolButton {
+                        OrvoIconButton {
                             objectName: "copyMacButton"
-                            Accessible.name: "Copiar"
-                            ToolTip.visible: hovered || visualFocus
-                            ToolTip.text: "Copiar"
-                            contentItem: Item {
-                                implicitWidth: 22
-                                implicitHeight: 22
-                                IconGlyph {
-                                    anchors.fill: parent
-                                    name: "copy"
-                                }
-                            }
+                            iconName: "copy"
+                            tip: "Copiar"
                             onClicked: settings.copyDeviceMac()
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
                         }
                     }
                 }

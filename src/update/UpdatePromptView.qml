@@ -21,7 +21,7 @@ Dialog {
     Material.elevation: 0
     Material.background: Theme.surface
 
-    onOpened: updateNowButton.forceActiveFocus()
+    onOpened: updateNowButton.forceActiveFocus(Qt.TabFocusReason)
     onClosed: if (prompt && prompt.open) prompt.answer(false)
 
     contentItem: ScrollView {
@@ -40,34 +40,22 @@ Dialog {
 
     footer: DialogButtonBox {
         Material.background: "transparent"
-        Button {
+        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(promptView.Window.activeFocusItem, event.key, [laterButton, updateNowButton])
+        OrvoButton {
+            id: laterButton
+
             objectName: "updateLater"
             text: "Mais tarde"
-            flat: true
-            font.capitalization: Font.MixedCase
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             onClicked: promptView.prompt.answer(false)
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
-        Button {
+        OrvoButton {
             id: updateNowButton
 
             objectName: "updateNow"
             text: "Atualizar agora"
-            font.capitalization: Font.MixedCase
-            Material.elevation: 0
-            Material.foreground: Theme.background
-            background: Rectangle {
-                implicitHeight: 40
-                radius: 20
-                color: Theme.accent
-                border.width: updateNowButton.visualFocus ? 2 : 0
-                border.color: "white"
-            }
+            filled: true
             onClicked: promptView.prompt.answer(true)
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
         }
     }
 }

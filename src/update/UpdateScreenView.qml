@@ -55,6 +55,14 @@ FocusScope {
         color: Theme.background
     }
 
+    // The screen covers whatever it was opened over: no click, tap or wheel passes to it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -120,31 +128,20 @@ FocusScope {
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: 17
                 }
-                Button {
+                OrvoButton {
                     id: actionButton
 
                     objectName: "updateAction"
                     Layout.alignment: Qt.AlignHCenter
                     visible: !update.busy
                     focus: true
+                    filled: true
                     text: update.actionText
-                    font.capitalization: Font.MixedCase
-                    Material.elevation: 0
-                    Material.foreground: Theme.background
-                    background: Rectangle {
-                        implicitHeight: 44
-                        radius: 22
-                        color: Theme.accent
-                        border.width: actionButton.visualFocus ? 2 : 0
-                        border.color: "white"
-                    }
                     leftPadding: 24
                     rightPadding: 24
                     onClicked: update.act()
                     // Back after the download, the button takes the keys again.
-                    onVisibleChanged: if (visible && view.activeFocus) forceActiveFocus()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
+                    onVisibleChanged: if (visible && view.activeFocus) forceActiveFocus(Qt.TabFocusReason)
                 }
                 ColumnLayout {
                     Layout.fillWidth: true

@@ -1,14 +1,12 @@
+#include "BuildSettings.h"
+#include "Completed.h"
 #include "app/AppController.h"
 #include "app/SecretsLocation.h"
 #include "app/DeviceIdentity.h"
 #include "app/HistoryList.h"
-
-#include "Completed.h"
 #include "support/FakeDeviceChannel.h"
 #include "support/RecordingHttpServer.h"
 #include "support/TemporaryProfile.h"
-
-#include "BuildSettings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -144,7 +142,8 @@ private Q_SLOTS:
         const QString stored = storedSecrets().value(QStringLiteral("orvo_identity")).toString();
         QCOMPARE(stored, QStringLiteral("{\"mac\":\"%1\",\"secret\":\"%2\"}").arg(mac, secret));
         QCOMPARE(QFile::permissions(SecureStore::defaultFallbackFile()),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                | QFileDevice::WriteUser);
         QVERIFY(!storedSecrets().contains(QStringLiteral("orvo_parental_pin")));
 
         const auto again = startedController();
@@ -217,9 +216,11 @@ private Q_SLOTS:
         QTest::newRow("valid") << map(hostKey, hostMac) << true;
         QTest::newRow("upper-case key") << map(hostKey.toUpper(), hostMac) << false;
         QTest::newRow("short key") << map(hostKey.left(63), hostMac) << false;
-        QTest::newRow("key with a line after it") << map(QString(hostKey + QStringLiteral("\n")), hostMac) << false;
+        QTest::newRow("key with a line after it")
+            << map(QString(hostKey + QStringLiteral("\n")), hostMac) << false;
         QTest::newRow("lower-case mac") << map(hostKey, hostMac.toLower()) << false;
-        QTest::newRow("mac with a line after it") << map(hostKey, QString(hostMac + QStringLiteral("\n"))) << false;
+        QTest::newRow("mac with a line after it")
+            << map(hostKey, QString(hostMac + QStringLiteral("\n"))) << false;
         QTest::newRow("mac with dashes") << map(hostKey, QStringLiteral("02-AB-CD-EF-01-23")) << false;
         QTest::newRow("missing mac") << map(hostKey, QVariant()) << false;
         QTest::newRow("missing key") << map(QVariant(), hostMac) << false;
@@ -249,7 +250,8 @@ private Q_SLOTS:
         completed(controller->initialize());
         QVERIFY(controller->ready);
         QVERIFY(!controller->isTv);
-        QCOMPARE(m_channel->calls(), QStringList({ QStringLiteral("stableIdentity"), QStringLiteral("isTV") }));
+        QCOMPARE(
+            m_channel->calls(), QStringList({ QStringLiteral("stableIdentity"), QStringLiteral("isTV") }));
     }
 
     void storedIdentityWinsOverTheHostButTheRecoveryKeyIsKept()
@@ -260,7 +262,7 @@ private Q_SLOTS:
         }
         const auto controller = makeController();
         m_channel->answer(QStringLiteral("stableIdentity"),
-                          QVariantMap { { QStringLiteral("recoveryKey"), hostKey }, { QStringLiteral("mac"), hostMac } });
+            QVariantMap { { QStringLiteral("recoveryKey"), hostKey }, { QStringLiteral("mac"), hostMac } });
         completed(controller->initialize());
         QCOMPARE(controller->deviceMac, mac);
         QCOMPARE(controller->recoveryKey, hostKey);
@@ -304,17 +306,20 @@ private Q_SLOTS:
 
     void storedValuesAreReadWithTheirLimits()
     {
-        writePreferences("mode=box\nsubtitleSize=double, 60\nplayerVolume=double, -5\nbuffer=int, 128\n"
-                         "favorites=list, 4, b, a, b, c\nhistory=list, 3, x, y, x\nresumeOnLaunch=bool, false\n"
-                         "lastChannelId=abc\nlastPlaylistId=7\n");
+        writePreferences(
+            "mode=box\nsubtitleSize=double, 60\nplayerVolume=double, -5\nbuffer=int, 128\n"
+            "favorites=list, 4, b, a, b, c\nhistory=list, 3, x, y, x\nresumeOnLaunch=bool, false\n"
+            "lastChannelId=abc\nlastPlaylistId=7\n");
         writeSecrets({ { QStringLiteral("orvo_parental_pin"), QStringLiteral("4321") } });
         const auto controller = startedController();
         QCOMPARE(controller->mode, QStringLiteral("box"));
         QCOMPARE(controller->subtitleSize, 56.0);
         QCOMPARE(controller->playerVolume, 0.0);
         QCOMPARE(controller->bufferMegabytes, 128);
-        QCOMPARE(controller->favorites.values(), QStringList({ QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c") }));
-        QCOMPARE(controller->history, QStringList({ QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x") }));
+        QCOMPARE(controller->favorites.values(),
+            QStringList({ QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c") }));
+        QCOMPARE(controller->history,
+            QStringList({ QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x") }));
         QVERIFY(!controller->resumeOnLaunch);
         QCOMPARE(controller->lastChannelId, QStringLiteral("abc"));
         QCOMPARE(controller->lastPlaylistId, QStringLiteral("7"));
@@ -360,18 +365,19 @@ private Q_SLOTS:
         const auto controller = startedController();
         QCOMPARE(controller->panelUrl, QStringLiteral("https://legacy.example/panel"));
         QCOMPARE(storedSecrets().value(QStringLiteral("orvo_connection_endpoint")).toString(),
-                 QStringLiteral("https://legacy.example/panel"));
+            QStringLiteral("https://legacy.example/panel"));
         QVERIFY(!settings().contains(QStringLiteral("server")));
     }
 
     void legacyServerYieldsToTheSecureEndpoint()
     {
         writePreferences("server=https://legacy.example/panel\n");
-        writeSecrets({ { QStringLiteral("orvo_connection_endpoint"), QStringLiteral("https://secure.example") } });
+        writeSecrets(
+            { { QStringLiteral("orvo_connection_endpoint"), QStringLiteral("https://secure.example") } });
         const auto controller = startedController();
         QCOMPARE(controller->panelUrl, QStringLiteral("https://secure.example"));
         QCOMPARE(storedSecrets().value(QStringLiteral("orvo_connection_endpoint")).toString(),
-                 QStringLiteral("https://secure.example"));
+            QStringLiteral("https://secure.example"));
         QVERIFY(!settings().contains(QStringLiteral("server")));
     }
 
@@ -396,7 +402,8 @@ private Q_SLOTS:
         QCOMPARE(controller->promotion.has_value(), restored);
         QCOMPARE(settings().contains(QStringLiteral("promotion")), restored);
         if (restored)
-            QCOMPARE(controller->promotion->value(QStringLiteral("title")).toString(), QStringLiteral("Oferta"));
+            QCOMPARE(
+                controller->promotion->value(QStringLiteral("title")).toString(), QStringLiteral("Oferta"));
     }
 
     void readyIsAnnouncedOnceAndThePeriodicRefreshRuns()
@@ -453,7 +460,8 @@ private Q_SLOTS:
         QCOMPARE(calls, QStringList({ QStringLiteral("first"), QStringLiteral("second") }));
         controller->removeListener(first);
         controller->notifyListeners();
-        QCOMPARE(calls, QStringList({ QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("second") }));
+        QCOMPARE(calls,
+            QStringList({ QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("second") }));
     }
 
     void updateSettingsWritesOnlyWhatWasGivenAndNotifiesOnce()
@@ -549,7 +557,8 @@ private Q_SLOTS:
     {
         const auto controller = startedController();
         completed(controller->rememberLastChannel(QStringLiteral("live:1"), QStringLiteral("p1")));
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash("live:1", QCryptographicHash::Sha256).toHex());
+        const QString digest
+            = QString::fromLatin1(QCryptographicHash::hash("live:1", QCryptographicHash::Sha256).toHex());
         QCOMPARE(controller->lastChannelId, digest);
         QCOMPARE(settings().value(QStringLiteral("lastChannelId")).toString(), digest);
         QCOMPARE(settings().value(QStringLiteral("lastPlaylistId")).toString(), QStringLiteral("p1"));
@@ -624,7 +633,8 @@ private Q_SLOTS:
         const QString secret = controller->deviceSecret;
         QCOMPARE(completed(controller->adoptDeviceMac(answer)), adopted);
         QCOMPARE(controller->deviceMac, adopted ? answer.toString() : before);
-        const DeviceIdentity stored = DeviceIdentity::fromJson(storedSecrets().value(QStringLiteral("orvo_identity")).toString());
+        const DeviceIdentity stored
+            = DeviceIdentity::fromJson(storedSecrets().value(QStringLiteral("orvo_identity")).toString());
         QCOMPARE(stored.mac, controller->deviceMac);
         QCOMPARE(stored.secret, secret);
     }

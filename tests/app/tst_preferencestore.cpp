@@ -1,7 +1,7 @@
+#include "Completed.h"
 #include "app/PreferenceStore.h"
 #include "net/Failure.h"
 #include "support/TemporaryProfile.h"
-#include "Completed.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -69,7 +69,8 @@ private Q_SLOTS:
         QCOMPARE(store.getBool(QStringLiteral("resumeOnLaunch")), false);
         QCOMPARE(store.getInt(QStringLiteral("buffer")), 9007199254740993LL);
         QCOMPARE(store.getDouble(QStringLiteral("playerVolume")), 33.3);
-        QCOMPARE(store.getStringList(QStringLiteral("history")), QStringList({ QStringLiteral("a,b"), QString() }));
+        QCOMPARE(store.getStringList(QStringLiteral("history")),
+            QStringList({ QStringLiteral("a,b"), QString() }));
         QCOMPARE(store.getStringList(QStringLiteral("favorites")), QStringList());
         QCOMPARE(store.getStringList(QStringLiteral("one")), QStringList { QStringLiteral("only") });
         QCOMPARE(store.getString(QStringLiteral("lastPlaylistId")), QStringLiteral("@int"));
@@ -81,7 +82,8 @@ private Q_SLOTS:
         writeRaw("[General]\nserver=https://panel.example:8443/base\n"
                  "lastChannelId=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n");
         const auto store = loadedStore();
-        QCOMPARE(store->getString(QStringLiteral("server")), QStringLiteral("https://panel.example:8443/base"));
+        QCOMPARE(
+            store->getString(QStringLiteral("server")), QStringLiteral("https://panel.example:8443/base"));
         QCOMPARE(store->getString(QStringLiteral("lastChannelId"))->size(), 64);
     }
 

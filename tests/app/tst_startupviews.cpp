@@ -1,8 +1,7 @@
+#include "Completed.h"
 #include "app/AppController.h"
 #include "app/Localization.h"
 #include "app/Startup.h"
-
-#include "Completed.h"
 #include "support/FakeDeviceChannel.h"
 #include "support/TemporaryProfile.h"
 
@@ -74,7 +73,9 @@ private Q_SLOTS:
         QDir().mkpath(QFileInfo(SecureStore::defaultFallbackFile()).absolutePath());
         QFile secrets(SecureStore::defaultFallbackFile());
         QVERIFY(secrets.open(QIODevice::WriteOnly));
-        secrets.write(QJsonDocument(QJsonObject { { QStringLiteral("orvo_identity"), QStringLiteral("{\"mac\":1}") } }).toJson());
+        secrets.write(
+            QJsonDocument(QJsonObject { { QStringLiteral("orvo_identity"), QStringLiteral("{\"mac\":1}") } })
+                .toJson());
         secrets.close();
 
         AppController controller(std::make_unique<FakeDeviceChannel>());
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QQuickItem *text = findItem(failure, "failureText");
         QVERIFY(text && text->isVisible());
         QCOMPARE(text->property("text").toString(),
-                 QStringLiteral("Não foi possível preparar a aplicação. Fecha e abre novamente."));
+            QStringLiteral("Não foi possível preparar a aplicação. Fecha e abre novamente."));
         QCOMPARE(text->property("text").toString(), QString::fromUtf8(startupFailureText));
         QVERIFY(!controller.ready);
         QVERIFY(!controller.refreshTimer().isActive());

@@ -216,8 +216,9 @@ private Q_SLOTS:
         auto *grid = find(window.get(), QStringLiteral("library-grid-live"));
         QVERIFY(grid);
         QVERIFY(grid->property("count").toInt() > 3);
-        grid->forceActiveFocus();
-        grid->setProperty("currentIndex", 0);
+        // The screen opens with the focus on its first tile: a remote has no Tab to find it.
+        QVERIFY(QTest::qWaitFor([&] { return window->activeFocusItem() == grid; }, 3000));
+        QCOMPARE(grid->property("currentIndex").toInt(), 0);
         QTest::keyClick(window.get(), Qt::Key_Right);
         QCOMPARE(grid->property("currentIndex").toInt(), 1);
         const int columns = grid->property("columns").toInt();

@@ -1,0 +1,135 @@
+// From the control that has the focus when a screen or dialog opens, the arrow keys reach every
+// control on it that is shown and takes keys: one row per screen or dialog, so a control added
+// later is covered without a new test.
+#include "RemoteCatalogue.h"
+#include "app/AppController.h"
+#include "app/ModalLayer.h"
+#include "app/ScreenStack.h"
+#include "library/HomeScreen.h"
+#include "support/FocusWalk.h"
+#include "support/ShellFixture.h"
+#include "support/TemporaryProfile.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(OrvoPlugin)
+
+namespace {
+
+// The item a popup shows its content in.
+QQuickItem *popupRoot(QObject *popup)
+{
+    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    return content ? content->parentItem() : nullptr;
+}
+
+} // namespace
+
+class ReachabilityTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TemporaryProfile> m_profile;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_profile = std::make_unique<TemporaryProfile>();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+
+    void everyControlIsReached_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("home, wide") << "home" << QSize(1280, 720);
+        QTest::newRow("home, narrow") << "home" << QSize(480, 860);
+        QTest::newRow("home, short window") << "home" << QSize(900, 170);
+        QTest::newRow("home, films") << "vod" << QSize(1280, 720);
+        QTest::newRow("home, series") << "series" << QSize(1280, 720);
+        QTest::newRow("home, radio") << "radio" << QSize(1280, 720);
+        QTest::newRow("home, list unavailable") << "error" << QSize(1280, 720);
+        QTest::newRow("home, no list yet") << "empty" << QSize(1280, 720);
+        QTest::newRow("settings") << "settings" << QSize(1280, 720);
+        QTest::newRow("settings, narrow") << "settings" << QSize(480, 860);
+    }
+
+    void everyControlIsReached()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QSize, size);
+        ShellFixture shell;
+        shell.servePlaylist(QStringLiteral("a"), remoteTestPlaylist());
+        QJsonObject entry = shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a"));
+        if (situation == u"error")
+            entry.insert(QStringLiteral("url"), shell.panel.url(QStringLiteral("/missing.m3u")).toString());
+        if (situation == u"payment")
+            entry.insert(
+                QStringLiteral("expires"), QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODate));
+        QJsonObject configuration { { QStringLiteral("playlists"),
+            situation == u"empty" ? QJsonArray {} : QJsonArray { entry } } };
+        if (situation == u"message")
+            configuration.insert(QStringLiteral("messages"),
+                QJsonArray { panelMessage(QStringLiteral("m1"), QStringLiteral("Aviso")) });
+        if (situation.startsWith(u"update"))
+            configuration.insert(QStringLiteral("update"), updateOffer());
+        shell.configuration = configuration;
+        QVERIFY2(shell.start(size), qPrintable(shell.errors));
+        QVERIFY(QTest::qWaitFor([&] { return !shell.home()->loading(); }, 10000));
+
+        QQuickItem *root = nullptr;
+        if (situation == u"home" || situation == u"error" || situation == u"empty") {
+            root = shell.find(QStringLiteral("homeScreen"));
+        } else if (situation == u"vod" || situation == u"series" || situation == u"radio") {
+            shell.home()->selectSection(situation);
+            QVERIFY(QTest::qWaitFor([&] { return !shell.home()->loading(); }, 10000));
+            root = shell.find(QStringLiteral("homeScreen"));
+        } else if (situation == u"settings" || situation == u"pinChange") {
+            shell.home()->openSettings();
+            QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"choice-0"; }, 5000));
+            root = qobject_cast<QQuickItem *>(shell.topView());
+            if (situation == u"pinChange") {
+                QMetaObject::invokeMethod(root->property("screen").value<QObject *>(), "openParentalControl");
+                QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"pinField-PIN atual"; }, 5000));
+                root = popupRoot(root->findChild<QObject *>(QStringLiteral("pinDialog")));
+            }
+        } else if (situation == u"pin") {
+            shell.home()->chooseCategory(QStringLiteral("Adultos"));
+            QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"pinField-PIN"; }, 5000));
+            root = popupRoot(shell.findObject(QStringLiteral("pinDialog")));
+        } else if (situation == u"payment") {
+            QVERIFY2(QTest::qWaitFor([&] {
+                return shell.focusedName() == u"paymentUnderstood"; }, 5000), qPrintable(shell.focusedName() + u\' \' + shell.layer()->covers().join(u\',\')));
+            root = popupRoot(shell.findObject(QStringLiteral("paymentDialog")));
+        } else if (situation == u"message") {
+            QVERIFY2(QTest::qWaitFor([&] {
+                return shell.focusedName() == u"understoodButton"; }, 5000), qPrintable(shell.focusedName() + u\' \' + shell.layer()->covers().join(u\',\')));
+            root = popupRoot(shell.findObject(QStringLiteral("messageDialog")));
+        } else if (situation.startsWith(u"update")) {
+            QVERIFY2(QTest::qWaitFor([&] {
+                return shell.focusedName() == u"updateNow"; }, 5000), qPrintable(shell.focusedName() + u\' \' + shell.layer()->covers().join(u\',\')));
+            root = popupRoot(shell.findObject(QStringLiteral("updatePrompt")));
+            if (situation == u"updateScreen") {
+                QTest::keyClick(shell.window(), Qt::Key_Return);
+                QVERIFY2(QTest::qWaitFor([&] {
+                    return shell.focusedName() == u"updateAction"; }, 10000), qPrintable(shell.focusedName() + u\' \' + shell.layer()->covers().join(u\',\')));
+                root = shell.find(QStringLiteral("updateScreenView"));
+            }
+        }
+        QVERIFY(root);
+        QTest::qWait(100);
+
+        const FocusWalk walk = walkArrows(shell.window(), root);
+        QVERIFY2(!walk.focusable.isEmpty(), "the screen shows no control that takes keys");
+        QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
+    }
+};
+
+QTEST_MAIN(ReachabilityTest)
+#include "tst_reachability.moc"
