@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import "PlayerKeys.js" as PlayerKeys
 
-// An icon button of the player: its text is the tooltip and the accessible label.
+// An icon button of the player: its text is the tooltip and the accessible label. Enter, Return
+// and the remote's select key press it as Space does.
 ToolButton {
     id: button
 
@@ -11,6 +13,7 @@ ToolButton {
     property color iconColor: "white"
 
     Material.elevation: 0
+    focusPolicy: Qt.StrongFocus
     implicitWidth: 44
     implicitHeight: 44
     Accessible.name: tip
@@ -26,6 +29,7 @@ ToolButton {
     ToolTip.visible: hovered || visualFocus
     ToolTip.delay: 400
     ToolTip.text: tip
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    Keys.onPressed: event => PlayerKeys.pressOnOk(button, event)
+
+    PlayerFocusMark {}
 }

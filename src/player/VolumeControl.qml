@@ -27,6 +27,7 @@ RowLayout {
 
         objectName: "volumeSlider"
         Layout.fillWidth: true
+        focusPolicy: Qt.StrongFocus
         from: 0
         to: 100
         stepSize: 2.5
@@ -36,6 +37,8 @@ RowLayout {
         ToolTip.visible: pressed
         ToolTip.text: control.percent + "%"
         onMoved: control.screen.setVolume(value)
+
+        PlayerFocusMark {}
     }
 
     Label {
