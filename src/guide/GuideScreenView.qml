@@ -39,7 +39,8 @@ Page {
         }
     }
     Component.onCompleted: searchField.forceActiveFocus(Qt.TabFocusReason)
-    StackView.onActivated: searchField.forceActiveFocus(Qt.TabFocusReason)
+    // The end of the opening transition must not pull back a focus the viewer already moved.
+    StackView.onActivated: if (!view.activeFocus) searchField.forceActiveFocus(Qt.TabFocusReason)
 
     GuideScreen {
         id: guide

@@ -30,7 +30,8 @@ Page {
         (episodeList.visible ? episodeList : view).forceActiveFocus(Qt.TabFocusReason);
     }
     Component.onCompleted: takeFocus()
-    StackView.onActivated: takeFocus()
+    // The end of the opening transition must not pull back a focus the viewer already moved.
+    StackView.onActivated: if (!view.activeFocus) takeFocus()
 
     header: ToolBar {
         Material.elevation: 0

@@ -94,7 +94,12 @@ private Q_SLOTS:
     }
 
     void init() { m_controller = m_fixture.makeController(); }
-    void cleanup() { m_controller.reset(); }
+    void cleanup()
+    {
+        m_controller.reset();
+        // The next row starts with the server free of the last engine's connections.
+        MpvHandle::waitForShutdowns();
+    }
     void cleanupTestCase() { MpvHandle::waitForShutdowns(); }
 
     // From the focus a screen opens with, the arrows alone reach every control it shows.
