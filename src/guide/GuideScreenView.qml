@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
-import "../player"
+import "../controls"
 import "../player/PlayerKeys.js" as PlayerKeys
 
 // The guide of one playlist for the coming 24 hours. The search field has the focus when the
@@ -68,7 +68,6 @@ Page {
 
                 objectName: "refreshButton"
                 focusPolicy: Qt.StrongFocus
-                Keys.onPressed: event => PlayerKeys.pressOnOk(refreshButton, event)
                 Keys.onDownPressed: searchField.forceActiveFocus(Qt.TabFocusReason)
                 Accessible.name: "Atualizar EPG"
                 ToolTip.visible: hovered || visualFocus
@@ -84,7 +83,7 @@ Page {
                 }
                 onClicked: guide.reload()
 
-                PlayerFocusMark {}
+                FocusMark { shown: parent.activeFocus }
             }
         }
     }
@@ -293,21 +292,13 @@ Page {
 
                 objectName: "closeProgrammeButton"
                 focusPolicy: Qt.StrongFocus
-                Keys.onPressed: event => {
-                    if (PlayerKeys.isBack(event.key) && event.key !== Qt.Key_Escape) {
-                        event.accepted = true;
-                        programmeDialog.close();
-                    } else {
-                        PlayerKeys.pressOnOk(closeProgrammeButton, event);
-                    }
-                }
                 text: "Fechar"
                 font.capitalization: Font.MixedCase
                 flat: true
                 Material.elevation: 0
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
 
-                PlayerFocusMark {}
+                FocusMark { shown: parent.activeFocus }
             }
         }
     }

@@ -157,6 +157,8 @@ void IconGlyph::paint(QPainter *painter)
         painter->drawLine(QPointF(2.5, 10), QPointF(21.5, 10));
         painter->setPen(pen);
         painter->drawLine(QPointF(6, 15), QPointF(10, 15));
+    } else if (n == u"check") {
+        painter->drawPolyline(QPolygonF({ { 5, 12.5 }, { 10, 17.5 }, { 19.5, 7 } }));
     } else if (n == u"check-circle") {
         painter->drawEllipse(QPointF(12, 12), 9, 9);
         painter->drawPolyline(QPolygonF({ { 7.5, 12.5 }, { 10.5, 15.5 }, { 16.5, 9 } }));

@@ -5,6 +5,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import Orvo
+import "../controls"
 import "PlayerKeys.js" as PlayerKeys
 import "SpatialFocus.js" as SpatialFocus
 
@@ -207,7 +208,7 @@ FocusScope {
                     value: Math.max(0, Math.min(to, Math.floor(layout.screen.position)))
                     onMoved: layout.screen.seekTo(value)
 
-                    PlayerFocusMark {}
+                    FocusMark { shown: parent.activeFocus }
                 }
                 Label {
                     objectName: "durationText"
@@ -258,9 +259,8 @@ FocusScope {
                         }
                     }
                     onClicked: layout.screen.togglePause()
-                    Keys.onPressed: event => PlayerKeys.pressOnOk(playButton, event)
 
-                    PlayerFocusMark {}
+                    FocusMark { shown: parent.activeFocus }
                 }
                 PlayerButton {
                     objectName: "forwardButton"

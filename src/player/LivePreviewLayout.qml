@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 import "PlayerKeys.js" as PlayerKeys
 import "SpatialFocus.js" as SpatialFocus
 
@@ -243,9 +244,8 @@ FocusScope {
                                 enabled: !layout.screen.blocked
                                 focusPolicy: Qt.StrongFocus
                                 onClicked: layout.screen.retry()
-                                Keys.onPressed: event => PlayerKeys.pressOnOk(retryButton, event)
 
-                                PlayerFocusMark {}
+                                FocusMark { shown: parent.activeFocus }
                             }
                         }
                     }

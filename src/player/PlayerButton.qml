@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import "PlayerKeys.js" as PlayerKeys
+import Orvo
+import "../controls"
 
-// An icon button of the player: its text is the tooltip and the accessible label. Enter, Return
-// and the remote's select key press it as Space does.
+// An icon button of the player: its text is the tooltip and the accessible label.
 ToolButton {
     id: button
 
@@ -26,10 +26,9 @@ ToolButton {
             color: button.iconColor
         }
     }
-    ToolTip.visible: hovered || visualFocus
+    ToolTip.visible: hovered || (activeFocus && KeyFocus.keyboardMode)
     ToolTip.delay: 400
     ToolTip.text: tip
-    Keys.onPressed: event => PlayerKeys.pressOnOk(button, event)
 
-    PlayerFocusMark {}
+    FocusMark { shown: parent.activeFocus }
 }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
-import "PlayerKeys.js" as PlayerKeys
+import "../controls"
 
 // The message shown once every address of an item has failed, or when protected content was
 // locked: "Tentar novamente" (not when locked) and "Voltar".
@@ -55,9 +55,8 @@ Pane {
                 font.capitalization: Font.MixedCase
                 focusPolicy: Qt.StrongFocus
                 onClicked: card.screen.retry()
-                Keys.onPressed: event => PlayerKeys.pressOnOk(retryButton, event)
 
-                PlayerFocusMark {}
+                FocusMark { shown: parent.activeFocus }
             }
             Button {
                 id: backButton
@@ -69,9 +68,8 @@ Pane {
                 font.capitalization: Font.MixedCase
                 focusPolicy: Qt.StrongFocus
                 onClicked: card.screen.errorBack()
-                Keys.onPressed: event => PlayerKeys.pressOnOk(backButton, event)
 
-                PlayerFocusMark {}
+                FocusMark { shown: parent.activeFocus }
             }
         }
     }

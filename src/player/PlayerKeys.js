@@ -10,13 +10,3 @@ function isOk(key) {
 function isBack(key) {
     return key === Qt.Key_Escape || key === Qt.Key_Back || key === Qt.Key_Backspace;
 }
-
-// Presses `control` (emits its clicked signal) for an OK key; a held key presses once. A control
-// that is hidden leaves the key to the screen.
-function pressOnOk(control, event) {
-    if (!isOk(event.key) || !control.visible)
-        return;
-    event.accepted = true;
-    if (!event.isAutoRepeat)
-        control.clicked();
-}

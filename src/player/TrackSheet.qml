@@ -4,12 +4,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
-import "PlayerKeys.js" as PlayerKeys
+import "../controls"
 
 // The sheet of "Legendas" (six sizes, "Desativar legendas", the subtitle tracks) or of "Áudio"
 // (the audio tracks, the engine's own choice first). It rises from the bottom over 75% of the
 // screen; choosing an entry closes it. Up and Down go from entry to entry (Left and Right along
-// the sizes), the content scrolls to the focused entry, and the back keys close it.
+// the sizes), the content scrolls to the focused entry, and Back (as Escape) closes it.
 Popup {
     id: sheet
 
@@ -119,9 +119,8 @@ Popup {
                 }
             }
         }
-        Keys.onPressed: event => PlayerKeys.pressOnOk(entry, event)
 
-        PlayerFocusMark {}
+        FocusMark { shown: parent.activeFocus }
     }
 
     Flickable {
@@ -131,13 +130,6 @@ Popup {
         anchors.margins: 20
         contentHeight: column.implicitHeight
         clip: true
-        // Escape closes the sheet by its close policy; the remote's back key and Backspace too.
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Back || event.key === Qt.Key_Backspace) {
-                event.accepted = true;
-                sheet.close();
-            }
-        }
 
         ColumnLayout {
             id: column
@@ -197,7 +189,6 @@ Popup {
                         highlighted: Math.round(sheet.screen.subtitleSize) === modelData
                         onClicked: sheet.screen.setSubtitleSize(modelData)
                         onActiveFocusChanged: if (activeFocus) sheet.reveal(sizeButton)
-                        Keys.onPressed: event => PlayerKeys.pressOnOk(sizeButton, event)
                         Keys.onLeftPressed: {
                             const previous = sizeButtons.itemAt(index - 1);
                             if (previous)
@@ -210,7 +201,7 @@ Popup {
                         }
                         Keys.onDownPressed: offEntry.forceActiveFocus(Qt.TabFocusReason)
 
-                        PlayerFocusMark {}
+                        FocusMark { shown: parent.activeFocus }
                     }
                 }
             }

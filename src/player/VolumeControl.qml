@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 
 // Mute button, volume slider in 40 steps and the volume in per cent.
 RowLayout {
@@ -38,7 +39,7 @@ RowLayout {
         ToolTip.text: control.percent + "%"
         onMoved: control.screen.setVolume(value)
 
-        PlayerFocusMark {}
+        FocusMark { shown: parent.activeFocus }
     }
 
     Label {

@@ -27,7 +27,6 @@ list(APPEND ORVO_QML_FILES
   player/PlayerButton.qml
   player/PlayerIcon.qml
   player/SubtitleText.qml
-  player/PlayerFocusMark.qml
   player/PlayerKeys.js
   player/SpatialFocus.js)
 # The QML type registration includes the headers of QML_ELEMENT classes by file name alone.

@@ -115,11 +115,10 @@ private Q_SLOTS:
         QCOMPARE(list->hasActiveFocus(), content == GuideScreen::Content::List);
         QCOMPARE(search->hasActiveFocus(), content != GuideScreen::Content::List);
 
-        const QSet<QQuickItem *> reached = FocusWalk::reachByArrows(window.window());
-        const QStringList missing = FocusWalk::missing(view, reached);
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
-        QVERIFY(reached.contains(window.find(QStringLiteral("refreshButton"))));
-        QCOMPARE(reached.contains(list), content == GuideScreen::Content::List);
+        const FocusWalk walk = walkArrows(window.window(), view);
+        QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
+        QVERIFY(walk.focusable.contains(window.find(QStringLiteral("refreshButton"))));
+        QCOMPARE(walk.focusable.contains(list), content == GuideScreen::Content::List);
         QCOMPARE(screen->content(), content);
     }
 

@@ -155,10 +155,9 @@ private Q_SLOTS:
         QQuickItem *view = show(window, screen);
         QVERIFY(view);
         QTRY_VERIFY(view->hasActiveFocus());
-        const QSet<QQuickItem *> reached = FocusWalk::reachByArrows(window.window());
-        const QStringList missing = FocusWalk::missing(view, reached);
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
-        QCOMPARE(FocusWalk::focusableControls(view).size(), count > 0 ? 1 : 0);
+        const FocusWalk walk = walkArrows(window.window(), view);
+        QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
+        QCOMPARE(walk.focusable.size(), count > 0 ? 1 : 0);
     }
 
     void externalModeHandsOverWithoutWaiting()

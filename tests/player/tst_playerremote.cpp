@@ -5,6 +5,7 @@
 #include "PlaybackFixture.h"
 #include "PlayerViewFixture.h"
 #include "player/MpvHandle.h"
+#include "support/ArrowMoves.h"
 #include "support/FocusWalk.h"
 
 #include <QQuickItem>
@@ -80,7 +81,7 @@ class TestPlayerRemote : public QObject
     bool pressByKeys(ScreenWindow &window, const QString &name)
     {
         QQuickItem *target = window.find(name);
-        if (!target || !FocusWalk::moveFocusTo(window.window(), target))
+        if (!target || !ArrowMoves::moveFocusTo(window.window(), target))
             return false;
         QTest::keyClick(window.window(), Qt::Key_Return);
         return true;
@@ -141,16 +142,15 @@ private Q_SLOTS:
                 window, subtitles ? QStringLiteral("subtitlesButton") : QStringLiteral("audioButton")));
             QTRY_VERIFY(window.findObject(QStringLiteral("trackSheet"))->property("opened").toBool());
             root = popupContent(window, QStringLiteral("trackSheet"));
-            QTRY_VERIFY(FocusWalk::focusedControl(window.window())
+            QTRY_VERIFY(ArrowMoves::focusedControl(window.window())
                 == window.find(subtitles ? QStringLiteral("subtitlesOff") : QStringLiteral("audioTrack0")));
         }
         QTest::qWait(100);
-        QQuickItem *start = FocusWalk::focusedControl(window.window());
-        QVERIFY2(start && start->isVisible(), qPrintable(FocusWalk::describe(start)));
-        const QSet<QQuickItem *> reached = FocusWalk::reachByArrows(window.window());
-        const QStringList missing = FocusWalk::missing(root, reached);
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
-        QVERIFY(FocusWalk::focusableControls(root).size() >= 3);
+        QQuickItem *start = ArrowMoves::focusedControl(window.window());
+        QVERIFY2(start && start->isVisible(), qPrintable(describeItem(start)));
+        const FocusWalk walk = walkArrows(window.window(), root);
+        QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
+        QVERIFY(walk.focusable.size() >= 3);
         QVERIFY(!screen.isClosed());
     }
 
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(
             playsFrames(screen) && screen.position() >= (seeks ? 4 : 0), stateOf(screen).constData(), 20000);
         QQuickItem *focused = window.find(control);
-        QVERIFY(FocusWalk::moveFocusTo(window.window(), focused));
+        QVERIFY(ArrowMoves::moveFocusTo(window.window(), focused));
         QVERIFY(focused->hasActiveFocus());
         const double volume = screen.volume();
 

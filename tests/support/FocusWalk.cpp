@@ -1,156 +1,113 @@
 #include "support/FocusWalk.h"
 
-#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <array>
-#include <functional>
 
 namespace {
 
-constexpr std::array<Qt::Key, 4> arrows { Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right };
-
-using Edges = QHash<QQuickItem *, QHash<int, QQuickItem *>>;
-
-// The keys that lead from `from` along known moves to the nearest control with a key not yet
-// tried (or to `goal` when given); false when there is none.
-bool plan(
-    const Edges &edges, QQuickItem *from, QQuickItem *goal, QList<int> &path, QQuickItem *&end, int &untried)
+void collect(QQuickItem *item, QList<QQuickItem *> &found)
 {
-    QHash<QQuickItem *, std::pair<QQuickItem *, int>> cameFrom;
-    QList<QQuickItem *> queue { from };
-    QSet<QQuickItem *> queued { from };
-    while (!queue.isEmpty()) {
-        QQuickItem *node = queue.takeFirst();
-        const QHash<int, QQuickItem *> known = edges.value(node);
-        bool found = false;
-        if (goal) {
-            found = node == goal;
-        } else {
-            for (Qt::Key key : arrows) {
-                if (!known.contains(key)) {
-                    untried = key;
-                    found = true;
-                    break;
-                }
-            }
-        }
-        if (found) {
-            path.clear();
-            for (QQuickItem *step = node; step != from; step = cameFrom.value(step).first)
-                path.prepend(cameFrom.value(step).second);
-            end = node;
-            return true;
-        }
-        for (auto it = known.begin(); it != known.end(); ++it) {
-            if (it.value() && !queued.contains(it.value())) {
-                queued.insert(it.value());
-                cameFrom.insert(it.value(), { node, it.key() });
-                queue.append(it.value());
-            }
-        }
-    }
-    return false;
-}
-
-// Explores the arrow moves until `done` holds or nothing new can be tried; the controls seen.
-QSet<QQuickItem *> explore(
-    QQuickWindow *window, int maxPresses, const std::function<bool(QQuickItem *)> &done)
-{
-    QSet<QQuickItem *> seen;
-    Edges edges;
-    QQuickItem *current = FocusWalk::focusedControl(window);
-    int presses = 0;
-    while (current && presses < maxPresses) {
-        seen.insert(current);
-        if (done && done(current))
-            break;
-        QList<int> path;
-        QQuickItem *end = nullptr;
-        int key = 0;
-        if (!plan(edges, current, nullptr, path, end, key))
-            break;
-        for (int step : path) {
-            QTest::keyClick(window, Qt::Key(step));
-            ++presses;
-        }
-        QQuickItem *at = FocusWalk::focusedControl(window);
-        if (at != end) {
-            // A move led elsewhere this time (a list moved its cursor): plan again from here.
-            current = at;
+    for (QQuickItem *child : item->childItems()) {
+        if (!child->isVisible() || !child->isEnabled())
+            continue;
+        if (child->activeFocusOnTab()) {
+            found.append(child);
+            // A list, a grid or a field is one control: what it holds is its own business.
             continue;
         }
-        QTest::keyClick(window, Qt::Key(key));
-        ++presses;
-        current = FocusWalk::focusedControl(window);
-        edges[end].insert(key, current);
+        collect(child, found);
     }
-    return seen;
+}
+
+bool within(const QQuickItem *root, const QQuickItem *item)
+{
+    return item && (item == root || root->isAncestorOf(item));
 }
 
 } // namespace
 
-namespace FocusWalk {
-
-QQuickItem *focusedControl(QQuickWindow *window)
-{
-    QQuickItem *item = window ? window->activeFocusItem() : nullptr;
-    for (QQuickItem *step = item; step; step = step->parentItem()) {
-        if (step->activeFocusOnTab())
-            return step;
-    }
-    return item;
-}
-
 QList<QQuickItem *> focusableControls(QQuickItem *root)
 {
     QList<QQuickItem *> found;
-    if (!root)
-        return found;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (!child->isVisible() || !child->isEnabled())
-            continue;
-        if (child->activeFocusOnTab())
-            found.append(child);
-        else
-            found += focusableControls(child);
-    }
+    if (root)
+        collect(root, found);
     return found;
 }
 
-QSet<QQuickItem *> reachByArrows(QQuickWindow *window, int maxPresses)
+QString describeItem(const QQuickItem *item)
 {
-    return explore(window, maxPresses, {});
+    if (!item)
+        return QStringLiteral("<none>");
+    if (!item->objectName().isEmpty())
+        return item->objectName();
+    QString name = QString::fromLatin1(item->metaObject()->className());
+    const QString text = item->property("text").toString();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"") + text + u'"';
+    return name;
 }
 
-bool moveFocusTo(QQuickWindow *window, QQuickItem *target, int maxPresses)
+QList<QQuickItem *> FocusWalk::unreached() const
 {
-    return explore(window, maxPresses, [target](QQuickItem *control) {
-        return control == target;
-    }).contains(target);
+    QList<QQuickItem *> missing;
+    for (const QPointer<QQuickItem> &item : focusable) {
+        if (!item)
+            continue;
+        const bool found = std::any_of(reached.begin(), reached.end(), [&](const QPointer<QQuickItem> &seen) {
+            return seen == item || (seen && item->isAncestorOf(seen));
+        });
+        if (!found)
+            missing.append(item);
+    }
+    return missing;
 }
 
-QString describe(QQuickItem *control)
-{
-    if (!control)
-        return QStringLiteral("(none)");
-    if (!control->objectName().isEmpty())
-        return control->objectName();
-    const QString text = control->property("text").toString();
-    return QString::fromLatin1(control->metaObject()->className())
-        + (text.isEmpty() ? QString() : u' ' + text);
-}
-
-QStringList missing(QQuickItem *root, const QSet<QQuickItem *> &reached)
+QStringList FocusWalk::describe(const QList<QQuickItem *> &items) const
 {
     QStringList names;
-    for (QQuickItem *control : focusableControls(root)) {
-        if (!reached.contains(control))
-            names.append(describe(control));
-    }
+    for (const QQuickItem *item : items)
+        names.append(describeItem(item));
     return names;
 }
 
-} // namespace FocusWalk
+QString FocusWalk::report() const
+{
+    return QStringLiteral("unreached: [%1]; stray: [%2]")
+        .arg(describe(unreached()).join(QStringLiteral(", ")), strayFocus.join(QStringLiteral(", ")));
+}
+
+FocusWalk walkArrows(QQuickWindow *window, QQuickItem *root, int limit)
+{
+    FocusWalk walk;
+    for (QQuickItem *item : focusableControls(root))
+        walk.focusable.append(item);
+    QQuickItem *start = window->activeFocusItem();
+    if (!within(root, start)) {
+        walk.strayFocus.append(QStringLiteral("start: ") + describeItem(start));
+        return walk;
+    }
+    walk.reached.append(start);
+    static const Qt::Key arrows[] = { Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right };
+    for (qsizetype next = 0; next < walk.reached.size() && next < limit; ++next) {
+        QPointer<QQuickItem> from = walk.reached.at(next);
+        for (const Qt::Key key : arrows) {
+            if (!from || !from->isVisible())
+                break;
+            if (window->activeFocusItem() != from)
+                from->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(window, key);
+            QTest::qWait(0); // moves made with Qt.callLater land
+            QQuickItem *now = window->activeFocusItem();
+            if (!within(root, now)) {
+                const QString stray = describeItem(from) + QStringLiteral(" -> ") + describeItem(now);
+                if (!walk.strayFocus.contains(stray))
+                    walk.strayFocus.append(stray);
+                continue;
+            }
+            if (!walk.reached.contains(now))
+                walk.reached.append(now);
+        }
+    }
+    return walk;
+}

@@ -1,34 +1,37 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
+#include <QPointer>
+#include <QString>
 #include <QStringList>
 
 class QQuickItem;
 class QQuickWindow;
 
-// Drives keyboard focus the way a remote does: arrow keys sent to the window, nothing else.
-namespace FocusWalk {
+// Where the arrow keys lead on a screen, found as a viewer would find it: from the control that
+// has the keyboard focus, every arrow key is pressed on the window, and every control it lands on
+// is tried in turn with all four arrows (breadth first). To try a control again the walk gives it
+// the focus back itself; it only ever returns to controls that the keys have already reached.
+struct FocusWalk
+{
+    QList<QPointer<QQuickItem>> reached; // in the order the keys reached them, the start first
+    QList<QPointer<QQuickItem>> focusable; // the visible, enabled controls under the root that take keys
+    QStringList strayFocus; // what took the focus outside the root, if anything
 
-// The control holding the active focus: the focused item or its nearest ancestor that takes
-// keyboard focus (a list, a field, a button), or null.
-QQuickItem *focusedControl(QQuickWindow *window);
+    // Focusable controls that no arrow key led to.
+    QList<QQuickItem *> unreached() const;
+    // A short description of each control, for failure messages.
+    QStringList describe(const QList<QQuickItem *> &items) const;
+    QString report() const; // "unreached: ...; stray: ..."
+};
 
-// The visible, enabled controls under `root` that take keyboard focus; a control's own parts are
-// not counted apart from it.
+// Visible, enabled items under `root` that take keyboard focus (activeFocusOnTab, which a control's
+// focus policy sets). A list or a grid counts as one control; the items inside it are not visited.
 QList<QQuickItem *> focusableControls(QQuickItem *root);
 
-// Presses the arrow keys from the control that has the focus, following every way they lead,
-// until no key leads anywhere new; the controls that held the focus on the way.
-QSet<QQuickItem *> reachByArrows(QQuickWindow *window, int maxPresses = 600);
+// A control as a failure message names it: its objectName, else its type and text.
+QString describeItem(const QQuickItem *item);
 
-// Presses arrow keys until `target` has the focus; false when no way leads there.
-bool moveFocusTo(QQuickWindow *window, QQuickItem *target, int maxPresses = 200);
-
-// A control named for a failure message: its objectName, else its type and text.
-QString describe(QQuickItem *control);
-
-// The controls of `root` that `reached` misses, described.
-QStringList missing(QQuickItem *root, const QSet<QQuickItem *> &reached);
-
-} // namespace FocusWalk
+// Walks the arrows from the window's focused control, within `root` (a screen's view or a
+// dialog's content). At most `limit` controls are tried.
+FocusWalk walkArrows(QQuickWindow *window, QQuickItem *root, int limit = 200);

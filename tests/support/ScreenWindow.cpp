@@ -29,6 +29,9 @@ ApplicationWindow {
     property alias stack: stack
     function pushView(url, properties) { return stack.push(url, properties); }
 
+    // OK and Back of a remote, as in the program's own window.
+    RemoteKeys {}
+
     StackView {
         id: stack
         objectName: "screenStack"

@@ -9,7 +9,8 @@
 class QQuickItem;
 class QQuickWindow;
 
-// A window of the program's look (dark Material theme, the accent colour) holding a StackView, for
+// A window of the program's look (dark Material theme, the accent colour, the remote's OK and Back
+// keys) holding a StackView, for
 // view tests: push a view of the Orvo module, find its items, press keys, save screenshots. Needs
 // the Orvo module linked in (orvo_ui, orvo_uiplugin) and QT_QPA_PLATFORM=offscreen.
 class ScreenWindow

@@ -1,0 +1,13 @@
+# The shared controls: OK and Back of a TV remote for a whole window, the focus mark, and the
+# buttons, rows, switches, menu entries and drop-downs that every screen builds from.
+list(APPEND ORVO_UI_SOURCES
+  controls/KeyFocus.cpp controls/KeyFocus.h
+  controls/RemoteKeys.cpp controls/RemoteKeys.h)
+list(APPEND ORVO_QML_FILES
+  controls/FocusMark.qml
+  controls/OrvoButton.qml
+  controls/OrvoComboBox.qml
+  controls/OrvoIconButton.qml
+  controls/OrvoMenuItem.qml
+  controls/OrvoRow.qml
+  controls/OrvoSwitch.qml)
