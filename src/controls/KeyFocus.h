@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <QtQml/qqml.h>
 
-class QQuickItem;
+#include <QQuickItem>
 
 // Arrow-key moves between the regions of a screen. A region is a control, or any item that holds
 // controls; a screen lists, for each arrow, the regions in the order the eye looks for them, and

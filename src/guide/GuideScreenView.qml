@@ -4,8 +4,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
+import "../player/PlayerKeys.js" as PlayerKeys
 
-// The guide of one playlist for the coming 24 hours. Escape goes back.
+// The guide of one playlist for the coming 24 hours. The search field has the focus when the
+// screen opens; Down leads into the list when it shows, Up from the field to "Atualizar EPG". OK
+// opens the focused programme; Escape, the remote's back key and Backspace outside the field go
+// back.
 Page {
     id: view
 
@@ -26,10 +31,16 @@ Page {
     focus: true
     Material.elevation: 0
     background: Rectangle { color: Theme.background }
-    Keys.onEscapePressed: view.goBack()
-    Keys.onBackPressed: view.goBack()
-    Component.onCompleted: searchField.forceActiveFocus()
-    StackView.onActivated: searchField.forceActiveFocus()
+    Keys.onPressed: event => {
+        if (PlayerKeys.isBack(event.key)) {
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                view.goBack();
+        }
+    }
+    Component.onCompleted: searchField.forceActiveFocus(Qt.TabFocusReason)
+    // The end of the opening transition must not pull back a focus the viewer already moved.
+    StackView.onActivated: if (!view.activeFocus) searchField.forceActiveFocus(Qt.TabFocusReason)
 
     GuideScreen {
         id: guide
@@ -53,8 +64,11 @@ Page {
                 elide: Text.ElideRight
             }
             ToolButton {
+                id: refreshButton
+
                 objectName: "refreshButton"
                 focusPolicy: Qt.StrongFocus
+                Keys.onDownPressed: searchField.forceActiveFocus(Qt.TabFocusReason)
                 Accessible.name: "Atualizar EPG"
                 ToolTip.visible: hovered || visualFocus
                 ToolTip.text: "Atualizar EPG"
@@ -68,6 +82,8 @@ Page {
                     }
                 }
                 onClicked: guide.reload()
+
+                FocusMark { shown: parent.activeFocus }
             }
         }
     }
@@ -86,7 +102,18 @@ Page {
             leftPadding: 44
             inputMethodHints: Qt.ImhNoPredictiveText
             onTextChanged: guide.query = text
-            Keys.onDownPressed: programmeList.forceActiveFocus()
+            // Only a list that shows takes the focus: not behind the loading, error or empty text.
+            Keys.onDownPressed: {
+                if (!programmeList.visible)
+                    return;
+                // The list takes in rows a search has just changed before its cursor moves in:
+                // else the focus could land on a row about to be dropped.
+                programmeList.forceLayout();
+                if (programmeList.currentIndex < 0)
+                    programmeList.currentIndex = 0;
+                programmeList.forceActiveFocus(Qt.TabFocusReason);
+            }
+            Keys.onUpPressed: refreshButton.forceActiveFocus(Qt.TabFocusReason)
 
             VectorIcon {
                 anchors.left: parent.left
@@ -134,6 +161,8 @@ Page {
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
                 visible: guide.content === GuideScreen.List
+                // A list that goes (a load, an error, a search with no match) hands the focus back.
+                onVisibleChanged: if (!visible && activeFocus) searchField.forceActiveFocus(Qt.TabFocusReason)
                 clip: true
                 spacing: 5
                 model: guide.programmes
@@ -144,8 +173,13 @@ Page {
                 ScrollBar.vertical: ScrollBar {}
                 // A new list (a load, a search) starts at its first programme.
                 onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
-                Keys.onReturnPressed: guide.openProgramme(currentIndex)
-                Keys.onEnterPressed: guide.openProgramme(currentIndex)
+                Keys.onPressed: event => {
+                    if (!PlayerKeys.isOk(event.key))
+                        return;
+                    event.accepted = true;
+                    if (!event.isAutoRepeat)
+                        guide.openProgramme(currentIndex);
+                }
                 Keys.onUpPressed: event => {
                     if (currentIndex <= 0)
                         searchField.forceActiveFocus();
@@ -176,7 +210,7 @@ Page {
                     background: Rectangle {
                         color: Theme.surface
                         radius: Theme.radius
-                        border.width: 2
+                        border.width: 3
                         border.color: card.ListView.isCurrentItem && programmeList.activeFocus
                                       ? Theme.accent : "transparent"
                     }
@@ -235,9 +269,10 @@ Page {
             font.bold: true
             wrapMode: Text.Wrap
         }
+        onOpened: closeProgrammeButton.forceActiveFocus(Qt.TabFocusReason)
         onClosed: {
             guide.closeProgramme();
-            programmeList.forceActiveFocus();
+            (programmeList.visible ? programmeList : searchField).forceActiveFocus(Qt.TabFocusReason);
         }
 
         contentItem: ScrollView {
@@ -253,12 +288,17 @@ Page {
         footer: DialogButtonBox {
             Material.background: "transparent"
             Button {
+                id: closeProgrammeButton
+
                 objectName: "closeProgrammeButton"
+                focusPolicy: Qt.StrongFocus
                 text: "Fechar"
                 font.capitalization: Font.MixedCase
                 flat: true
                 Material.elevation: 0
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+
+                FocusMark { shown: parent.activeFocus }
             }
         }
     }

@@ -5,9 +5,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
 import "../guide"
+import "../player/PlayerKeys.js" as PlayerKeys
 
-// The episodes of a series. The first entry has the focus; Enter plays the focused one; Escape
-// closes the screen.
+// The episodes of a series. The first entry has the focus; OK plays the focused one; Escape, the
+// remote's back key and Backspace close the screen.
 Page {
     id: view
 
@@ -17,10 +18,20 @@ Page {
     focus: true
     Material.elevation: 0
     background: Rectangle { color: Theme.background }
-    Keys.onEscapePressed: view.screen.close()
-    Keys.onBackPressed: view.screen.close()
-    Component.onCompleted: episodeList.forceActiveFocus()
-    StackView.onActivated: episodeList.forceActiveFocus()
+    Keys.onPressed: event => {
+        if (PlayerKeys.isBack(event.key)) {
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                view.screen.close();
+        }
+    }
+    // An empty series has nothing to focus: the screen keeps the keys for Back.
+    function takeFocus() {
+        (episodeList.visible ? episodeList : view).forceActiveFocus(Qt.TabFocusReason);
+    }
+    Component.onCompleted: takeFocus()
+    // The end of the opening transition must not pull back a focus the viewer already moved.
+    StackView.onActivated: if (!view.activeFocus) takeFocus()
 
     header: ToolBar {
         Material.elevation: 0
@@ -79,8 +90,13 @@ Page {
         keyNavigationEnabled: true
         activeFocusOnTab: true
         ScrollBar.vertical: ScrollBar {}
-        Keys.onReturnPressed: view.screen.activate(currentIndex)
-        Keys.onEnterPressed: view.screen.activate(currentIndex)
+        Keys.onPressed: event => {
+            if (!PlayerKeys.isOk(event.key))
+                return;
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                view.screen.activate(currentIndex);
+        }
 
         delegate: ItemDelegate {
             id: entry
@@ -102,7 +118,7 @@ Page {
                 color: entry.ListView.isCurrentItem && episodeList.activeFocus
                        ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14) : "transparent"
                 radius: 6
-                border.width: entry.ListView.isCurrentItem && episodeList.activeFocus ? 2 : 0
+                border.width: entry.ListView.isCurrentItem && episodeList.activeFocus ? 3 : 0
                 border.color: Theme.accent
 
                 Rectangle {

@@ -5,11 +5,15 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import Orvo
+import "../controls"
+import "PlayerKeys.js" as PlayerKeys
+import "SpatialFocus.js" as SpatialFocus
 
 // Films, episodes, radio and live channels in full screen: the picture over the whole screen,
 // the top bar (title, category, buffer setting) and the bottom panel (guide line, seek slider,
 // control row). A tap shows or hides the controls; the keys the focused control leaves go to
-// `PlayerScreen.handleKey`.
+// `PlayerScreen.handleKey`. While the controls are hidden the layout itself holds the focus, so
+// no hidden control ever receives a key.
 FocusScope {
     id: layout
 
@@ -17,8 +21,51 @@ FocusScope {
     required property Item picture
     // False while something above the layout (a sheet, a dialog) takes the keys.
     property bool keysEnabled: true
+    // The room the subtitles leave free at the bottom while the control row is shown.
+    readonly property real controlsClearance: bottomPanel.visible ? bottomColumn.height + 16 : 0
     signal subtitlesRequested()
     signal audioRequested()
+
+    // The control that had the focus when the controls hid; it gets it back when they show.
+    property Item lastControl: null
+
+    // Gives the focus to a control that is shown: `preferred` when it can take it, else the error
+    // card's default button, else play/pause.
+    function takeFocus(preferred) {
+        if (!layout.screen.controlsVisible)
+            return;
+        if (preferred && preferred.visible && preferred.enabled)
+            preferred.forceActiveFocus(Qt.TabFocusReason);
+        else if (!errorCard.visible || !errorCard.takeFocus())
+            playButton.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    // Moves the focus off controls that are hidden or gone; leaves it alone while something above
+    // the layout (a sheet, a dialog) holds it.
+    function settleFocus() {
+        const focused = SpatialFocus.focusedControl(layout, layout.Window.window);
+        if (!layout.screen.controlsVisible) {
+            if (focused) {
+                layout.lastControl = focused;
+                // Else the scope would hand the active focus straight back to it.
+                focused.focus = false;
+                layout.forceActiveFocus();
+            }
+        } else if (focused) {
+            if (!focused.visible || !focused.enabled)
+                layout.takeFocus(null);
+        } else if (layout.activeFocus) {
+            // Shown again after hiding: back to the control that was in use.
+            layout.takeFocus(layout.lastControl);
+        }
+    }
+
+    readonly property bool controlsShown: screen.controlsVisible
+    readonly property bool errorShown: screen.hasError
+    // Hiding takes the focus at once, before another key arrives; showing waits until the
+    // controls are laid out again.
+    onControlsShownChanged: controlsShown ? Qt.callLater(layout.settleFocus) : layout.settleFocus()
+    onErrorShownChanged: Qt.callLater(layout.settleFocus)
 
     objectName: "fullControls"
     focus: true
@@ -47,7 +94,6 @@ FocusScope {
         anchors.centerIn: parent
         visible: layout.screen.hasError
         screen: layout.screen
-        onVisibleChanged: if (visible) takeFocus()
     }
 
     // Top bar
@@ -107,6 +153,8 @@ FocusScope {
 
     // Bottom panel
     Rectangle {
+        id: bottomPanel
+
         objectName: "bottomPanel"
         visible: layout.screen.controlsVisible && !layout.screen.hasError
         anchors.left: parent.left
@@ -153,11 +201,14 @@ FocusScope {
                 Slider {
                     objectName: "seekSlider"
                     Layout.fillWidth: true
+                    focusPolicy: Qt.StrongFocus
                     from: 0
                     to: Math.floor(layout.screen.duration)
                     stepSize: 1
                     value: Math.max(0, Math.min(to, Math.floor(layout.screen.position)))
                     onMoved: layout.screen.seekTo(value)
+
+                    FocusMark { shown: parent.activeFocus }
                 }
                 Label {
                     objectName: "durationText"
@@ -193,6 +244,7 @@ FocusScope {
 
                     objectName: "playPauseButton"
                     focus: true
+                    focusPolicy: Qt.StrongFocus
                     highlighted: true
                     Material.elevation: 0
                     implicitWidth: 52
@@ -207,8 +259,8 @@ FocusScope {
                         }
                     }
                     onClicked: layout.screen.togglePause()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
+
+                    FocusMark { shown: parent.activeFocus }
                 }
                 PlayerButton {
                     objectName: "forwardButton"
@@ -224,16 +276,24 @@ FocusScope {
                     onClicked: layout.screen.switchItem(1)
                 }
                 PlayerButton {
+                    id: subtitlesButton
                     objectName: "subtitlesButton"
                     iconName: "subtitles"
                     tip: "Legendas"
-                    onClicked: layout.subtitlesRequested()
+                    onClicked: {
+                        layout.lastControl = subtitlesButton;
+                        layout.subtitlesRequested();
+                    }
                 }
                 PlayerButton {
+                    id: audioButton
                     objectName: "audioButton"
                     iconName: "audio"
                     tip: "Áudio"
-                    onClicked: layout.audioRequested()
+                    onClicked: {
+                        layout.lastControl = audioButton;
+                        layout.audioRequested();
+                    }
                 }
                 PlayerButton {
                     objectName: "fitButton"
@@ -253,23 +313,26 @@ FocusScope {
         autoRepeat: true
         onActivated: layout.screen.handleKey(Qt.Key_Space)
     }
-    Keys.onPressed: (event) => {
+    Keys.onPressed: event => {
         if (layout.screen.handleKey(event.key)) {
             event.accepted = true;
             return;
         }
-        // With the controls shown the arrows move the focus along the controls.
-        const forward = event.key === Qt.Key_Right || event.key === Qt.Key_Down;
-        const backward = event.key === Qt.Key_Left || event.key === Qt.Key_Up;
-        if (layout.screen.controlsVisible && (forward || backward)) {
-            const next = layout.Window.activeFocusItem
-                ? layout.Window.activeFocusItem.nextItemInFocusChain(forward) : null;
-            if (next) {
-                next.forceActiveFocus();
+        // With the controls shown the arrows move the focus among them as they are laid out.
+        if (!layout.screen.controlsVisible)
+            return;
+        const focused = SpatialFocus.focusedControl(layout, layout.Window.window);
+        if (!focused) {
+            if (event.key === Qt.Key_Left || event.key === Qt.Key_Right || event.key === Qt.Key_Up
+                    || event.key === Qt.Key_Down || PlayerKeys.isOk(event.key)) {
+                layout.takeFocus(layout.lastControl);
                 event.accepted = true;
             }
+            return;
         }
+        if (SpatialFocus.move(layout, focused, event.key))
+            event.accepted = true;
     }
 
-    Component.onCompleted: playButton.forceActiveFocus()
+    Component.onCompleted: playButton.forceActiveFocus(Qt.TabFocusReason)
 }

@@ -4,9 +4,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
+import "PlayerKeys.js" as PlayerKeys
+import "SpatialFocus.js" as SpatialFocus
 
 // A live channel as it opens: the header, the channel list, and the picture preview with the
-// channel's guide lines under it. Arrows move between the header buttons and the channel rows.
+// channel's guide lines under it. Arrows move between the header buttons, the channel rows and
+// the error's "Tentar novamente" as they are laid out; OK activates the focused one.
 FocusScope {
     id: layout
 
@@ -15,6 +19,22 @@ FocusScope {
 
     objectName: "livePreview"
     focus: true
+
+    // The focus returns to the channel list when the control holding it disappears.
+    function settleFocus() {
+        const focused = SpatialFocus.focusedControl(layout, layout.Window.window);
+        if (focused && (!focused.visible || !focused.enabled))
+            channelList.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    readonly property bool errorShown: screen.hasError
+    onErrorShownChanged: Qt.callLater(layout.settleFocus)
+
+    Keys.onPressed: event => {
+        const focused = SpatialFocus.focusedControl(layout, layout.Window.window);
+        if (SpatialFocus.move(layout, focused, event.key))
+            event.accepted = true;
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -36,8 +56,6 @@ FocusScope {
                 objectName: "previewBackButton"
                 iconName: "back"
                 tip: "Voltar"
-                KeyNavigation.right: previousButton
-                KeyNavigation.down: channelList
                 onClicked: layout.screen.leave()
             }
             Label {
@@ -55,8 +73,6 @@ FocusScope {
                 objectName: "previousChannelButton"
                 iconName: "previous"
                 tip: "Canal anterior"
-                KeyNavigation.right: nextButton
-                KeyNavigation.down: channelList
                 onClicked: layout.screen.switchItem(-1)
             }
             PlayerButton {
@@ -64,8 +80,6 @@ FocusScope {
                 objectName: "nextChannelButton"
                 iconName: "next"
                 tip: "Canal seguinte"
-                KeyNavigation.right: fullButton
-                KeyNavigation.down: channelList
                 onClicked: layout.screen.switchItem(1)
             }
             PlayerButton {
@@ -73,7 +87,6 @@ FocusScope {
                 objectName: "fullScreenButton"
                 iconName: "fullscreen"
                 tip: "Ecrã inteiro"
-                KeyNavigation.down: channelList
                 onClicked: layout.screen.enterFullControls()
             }
         }
@@ -91,13 +104,17 @@ FocusScope {
                 Layout.fillHeight: true
                 clip: true
                 focus: true
+                activeFocusOnTab: true
                 keyNavigationEnabled: true
                 currentIndex: Math.max(0, layout.screen.channels.currentRow)
                 model: layout.screen.channels
-                KeyNavigation.up: backButton
-                Keys.onReturnPressed: layout.screen.playRow(currentIndex)
-                Keys.onEnterPressed: layout.screen.playRow(currentIndex)
-                Keys.onRightPressed: fullButton.forceActiveFocus()
+                Keys.onPressed: event => {
+                    if (!PlayerKeys.isOk(event.key))
+                        return;
+                    event.accepted = true;
+                    if (!event.isAutoRepeat)
+                        layout.screen.playRow(currentIndex);
+                }
                 Component.onCompleted: positionViewAtIndex(currentIndex, ListView.Center)
 
                 delegate: ItemDelegate {
@@ -110,11 +127,15 @@ FocusScope {
 
                     width: ListView.view.width
                     Material.elevation: 0
+                    focusPolicy: Qt.NoFocus
                     highlighted: ListView.isCurrentItem && channelList.activeFocus
                     Accessible.name: title
                     background: Rectangle {
                         color: row.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14)
                                             : (row.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent")
+                        // The keyboard cursor of the list.
+                        border.width: row.highlighted ? 3 : 0
+                        border.color: Theme.accent
                     }
                     contentItem: RowLayout {
                         spacing: 10
@@ -184,6 +205,12 @@ FocusScope {
                         anchors.fill: parent
                         onClicked: layout.screen.enterFullControls()
                     }
+                    SubtitleText {
+                        objectName: "previewSubtitles"
+                        screen: layout.screen
+                        edgeMargin: 12
+                        sizeFactor: layout.Window.height > 0 ? Math.min(1, preview.height / layout.Window.height) : 1
+                    }
                     BusyIndicator {
                         anchors.centerIn: parent
                         running: visible
@@ -206,6 +233,8 @@ FocusScope {
                                 text: layout.screen.errorText
                             }
                             Button {
+                                id: retryButton
+
                                 objectName: "previewRetryButton"
                                 Layout.alignment: Qt.AlignHCenter
                                 flat: true
@@ -213,7 +242,10 @@ FocusScope {
                                 text: "Tentar novamente"
                                 font.capitalization: Font.MixedCase
                                 enabled: !layout.screen.blocked
+                                focusPolicy: Qt.StrongFocus
                                 onClicked: layout.screen.retry()
+
+                                FocusMark { shown: parent.activeFocus }
                             }
                         }
                     }

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Orvo
+import "../controls"
 
 // An icon button of the player: its text is the tooltip and the accessible label.
 ToolButton {
@@ -11,6 +13,7 @@ ToolButton {
     property color iconColor: "white"
 
     Material.elevation: 0
+    focusPolicy: Qt.StrongFocus
     implicitWidth: 44
     implicitHeight: 44
     Accessible.name: tip
@@ -23,9 +26,9 @@ ToolButton {
             color: button.iconColor
         }
     }
-    ToolTip.visible: hovered || visualFocus
+    ToolTip.visible: hovered || (activeFocus && KeyFocus.keyboardMode)
     ToolTip.delay: 400
     ToolTip.text: tip
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+
+    FocusMark { shown: parent.activeFocus }
 }

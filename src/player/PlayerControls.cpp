@@ -181,13 +181,46 @@ void PlayerScreen::leave()
     close();
 }
 
-bool PlayerScreen::handleKey(int key)
+bool PlayerScreen::handleRemoteKey(int key)
 {
     switch (key) {
-    case Qt::Key_Space:
     case Qt::Key_MediaTogglePlayPause:
+        togglePause();
+        return true;
     case Qt::Key_MediaPlay:
+    case Qt::Key_Play:
+        // The engine only toggles: a play key on a playing item must not pause it.
+        if (isPlaying())
+            showControls();
+        else
+            togglePause();
+        return true;
     case Qt::Key_MediaPause:
+        if (isPlaying())
+            togglePause();
+        else
+            showControls();
+        return true;
+    case Qt::Key_MediaStop:
+        leave();
+        return true;
+    case Qt::Key_ChannelUp:
+        switchItem(-1);
+        return true;
+    case Qt::Key_ChannelDown:
+        switchItem(1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PlayerScreen::handleKey(int key)
+{
+    if (handleRemoteKey(key))
+        return true;
+    switch (key) {
+    case Qt::Key_Space:
         togglePause();
         return true;
     case Qt::Key_PageUp:

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 
 // The message shown once every address of an item has failed, or when protected content was
 // locked: "Tentar novamente" (not when locked) and "Voltar".
@@ -52,25 +53,33 @@ Pane {
                 highlighted: true
                 Material.elevation: 0
                 font.capitalization: Font.MixedCase
+                focusPolicy: Qt.StrongFocus
                 onClicked: card.screen.retry()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+
+                FocusMark { shown: parent.activeFocus }
             }
             Button {
+                id: backButton
+
                 objectName: "errorBackButton"
                 text: "Voltar"
                 flat: true
                 Material.elevation: 0
                 font.capitalization: Font.MixedCase
+                focusPolicy: Qt.StrongFocus
                 onClicked: card.screen.errorBack()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+
+                FocusMark { shown: parent.activeFocus }
             }
         }
     }
 
+    // Focuses the default button ("Tentar novamente", else "Voltar"); false when none is shown.
     function takeFocus() {
-        if (retryButton.visible)
-            retryButton.forceActiveFocus();
+        const button = retryButton.visible ? retryButton : backButton;
+        if (!button.visible)
+            return false;
+        button.forceActiveFocus(Qt.TabFocusReason);
+        return true;
     }
 }

@@ -149,6 +149,9 @@ public:
     Q_INVOKABLE void leave();
     // A key of the full-controls layout that its focused control left; true when handled.
     Q_INVOKABLE bool handleKey(int key);
+    // The remote's media and channel keys, in either layout: play, pause, play/pause, stop
+    // (leaves), channel up and down (previous and next item); true when handled.
+    Q_INVOKABLE bool handleRemoteKey(int key);
     // Track sheets: opening stops the hide timer, closing shows the controls.
     Q_INVOKABLE void trackSheetOpened();
     Q_INVOKABLE void trackSheetClosed();

@@ -5,10 +5,12 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Orvo
 import "../library"
+import "PlayerKeys.js" as PlayerKeys
 
 // The player: the live preview or the full controls over one picture view, the subtitles, the
-// track sheets and the PIN dialog. The window is full screen while the view exists. Escape is
-// the system back action.
+// track sheets and the PIN dialog. The window is full screen while the view exists. Escape, the
+// remote's back key and Backspace are the system back action; the remote's media and channel keys
+// work in either layout.
 FocusScope {
     id: view
 
@@ -68,9 +70,13 @@ FocusScope {
         }
     }
 
+    // Over the whole picture in full screen, above the control row while it shows; the live
+    // preview draws its own over the small picture.
     SubtitleText {
+        objectName: "fullSubtitles"
         screen: view.screen
         visible: view.screen.fullControls && !view.screen.protectedPage
+        clearance: view.screen.fullControls && layoutLoader.item ? layoutLoader.item.controlsClearance : 0
     }
 
     // Protected content locked while it played: nothing of the player is shown.
@@ -78,6 +84,8 @@ FocusScope {
         objectName: "protectedPage"
         anchors.fill: parent
         visible: view.screen.protectedPage
+        // The layouts under it are hidden: their controls must not keep the keys.
+        onVisibleChanged: if (visible) protectedBackButton.forceActiveFocus(Qt.TabFocusReason)
         Material.elevation: 0
         background: Rectangle { color: Theme.background }
         header: ToolBar {
@@ -86,6 +94,8 @@ FocusScope {
             RowLayout {
                 anchors.fill: parent
                 PlayerButton {
+                    id: protectedBackButton
+                    objectName: "protectedBackButton"
                     iconName: "back"
                     tip: "Voltar"
                     onClicked: view.screen.leave()
@@ -106,6 +116,12 @@ FocusScope {
     TrackSheet {
         id: sheet
         screen: view.screen
+        // The focus goes back to the button that opened the sheet.
+        onClosed: {
+            const layout = layoutLoader.item;
+            if (layout && layout.takeFocus)
+                layout.takeFocus(layout.lastControl);
+        }
     }
 
     ParentalPinDialogView {
@@ -113,8 +129,15 @@ FocusScope {
         dialog: view.screen.pinDialog
     }
 
-    Keys.onEscapePressed: view.screen.back()
-    Keys.onBackPressed: view.screen.back()
+    Keys.onPressed: event => {
+        if (PlayerKeys.isBack(event.key)) {
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                view.screen.back();
+        } else if (view.screen.handleRemoteKey(event.key)) {
+            event.accepted = true;
+        }
+    }
 
     // The window the view went full screen in, and how it was before.
     property var shownWindow: null

@@ -2,11 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import Orvo
 
-// The engine's current subtitle text over the picture, at the stored size.
+// The engine's current subtitle text over the picture it fills, at the stored size, 60 units
+// above the bottom edge or above `clearance` when controls take the bottom of the picture.
 Item {
     id: subtitles
 
     required property PlayerScreen screen
+    // Room kept free at the bottom (the control row while it shows).
+    property real clearance: 0
+    // The picture's share of the screen: a small preview draws its subtitles smaller.
+    property real sizeFactor: 1
+    property real edgeMargin: 60
 
     anchors.fill: parent
 
@@ -15,7 +21,7 @@ Item {
         visible: subtitles.screen.subtitleText.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 60
+        anchors.bottomMargin: Math.max(subtitles.edgeMargin, subtitles.clearance + 12)
         width: Math.min(subtitleLabel.implicitWidth + 16, parent.width - 32)
         height: subtitleLabel.implicitHeight + 8
         color: Qt.rgba(0, 0, 0, 0.6)
@@ -29,7 +35,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: "white"
-            font.pixelSize: subtitles.screen.subtitleSize
+            font.pixelSize: Math.max(10, Math.round(subtitles.screen.subtitleSize * subtitles.sizeFactor))
             text: subtitles.screen.subtitleText
         }
     }

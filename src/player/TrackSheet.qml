@@ -4,10 +4,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 
 // The sheet of "Legendas" (six sizes, "Desativar legendas", the subtitle tracks) or of "Áudio"
 // (the audio tracks, the engine's own choice first). It rises from the bottom over 75% of the
-// screen; choosing an entry closes it.
+// screen; choosing an entry closes it. Up and Down go from entry to entry (Left and Right along
+// the sizes), the content scrolls to the focused entry, and Back (as Escape) closes it.
 Popup {
     id: sheet
 
@@ -37,7 +39,11 @@ Popup {
         color: Theme.surface
         radius: Theme.radius
     }
-    onOpened: (sheet.kind === "audio" ? audioList : offEntry).forceActiveFocus()
+    onOpened: {
+        flick.contentY = 0;
+        const first = sheet.kind === "audio" ? audioEntries.itemAt(0) : offEntry;
+        (first ? first : flick).forceActiveFocus(Qt.TabFocusReason);
+    }
     onClosed: screen.trackSheetClosed()
 
     Connections {
@@ -53,16 +59,48 @@ Popup {
         }
     }
 
+    // Scrolls the content so that `item` is in view.
+    function reveal(item) {
+        const top = item.mapToItem(column, 0, 0).y;
+        const bottom = top + item.height;
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top - 8);
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height + 8);
+    }
+
+    // The size button of the stored size, else the first.
+    function sizeButton() {
+        for (let i = 0; i < sizeButtons.count; ++i) {
+            if (sizeButtons.itemAt(i).highlighted)
+                return sizeButtons.itemAt(i);
+        }
+        return sizeButtons.itemAt(0);
+    }
+
     component Entry: ItemDelegate {
         id: entry
 
         property string iconName
         property string secondLine
+        // Functions giving the entries above and below, for Up and Down (a repeater's items are
+        // created one after the other, so they are looked up when the key comes).
+        property var above: () => null
+        property var below: () => null
+
+        function focusOn(target) {
+            if (target)
+                target.forceActiveFocus(Qt.TabFocusReason);
+        }
 
         Layout.fillWidth: true
-        width: ListView.view ? ListView.view.width : implicitWidth
         Material.elevation: 0
+        focusPolicy: Qt.StrongFocus
+        highlighted: activeFocus
         Accessible.name: text
+        onActiveFocusChanged: if (activeFocus) sheet.reveal(entry)
+        Keys.onUpPressed: focusOn(above())
+        Keys.onDownPressed: focusOn(below())
         contentItem: RowLayout {
             spacing: 16
             PlayerIcon {
@@ -86,11 +124,13 @@ Popup {
                 }
             }
         }
-        Keys.onReturnPressed: clicked()
-        Keys.onEnterPressed: clicked()
+
+        FocusMark { shown: parent.activeFocus }
     }
 
     Flickable {
+        id: flick
+
         anchors.fill: parent
         anchors.margins: 20
         contentHeight: column.implicitHeight
@@ -110,21 +150,20 @@ Popup {
             }
 
             // Audio
-            ListView {
-                id: audioList
+            Repeater {
+                id: audioEntries
 
                 objectName: "audioTracks"
-                visible: sheet.kind === "audio"
-                Layout.fillWidth: true
-                Layout.preferredHeight: contentHeight
-                interactive: false
-                keyNavigationEnabled: true
-                model: sheet.screen.audioTracks
+                model: sheet.kind === "audio" ? sheet.screen.audioTracks : null
                 delegate: Entry {
+                    required property int index
                     required property string trackId
                     required property string label
+                    objectName: "audioTrack" + index
                     text: label
                     iconName: "audio"
+                    above: () => audioEntries.itemAt(index - 1)
+                    below: () => audioEntries.itemAt(index + 1)
                     onClicked: {
                         sheet.screen.chooseAudioTrack(trackId);
                         sheet.close();
@@ -139,16 +178,35 @@ Popup {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
+                    id: sizeButtons
+
                     model: sheet.sizes
                     delegate: Button {
+                        id: sizeButton
+
+                        required property int index
                         required property int modelData
+                        objectName: "subtitleSize" + modelData
                         flat: true
                         Material.elevation: 0
+                        focusPolicy: Qt.StrongFocus
                         text: Math.round(modelData / 28 * 100) + "%"
                         highlighted: Math.round(sheet.screen.subtitleSize) === modelData
                         onClicked: sheet.screen.setSubtitleSize(modelData)
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
+                        onActiveFocusChanged: if (activeFocus) sheet.reveal(sizeButton)
+                        Keys.onLeftPressed: {
+                            const previous = sizeButtons.itemAt(index - 1);
+                            if (previous)
+                                previous.forceActiveFocus(Qt.TabFocusReason);
+                        }
+                        Keys.onRightPressed: {
+                            const next = sizeButtons.itemAt(index + 1);
+                            if (next)
+                                next.forceActiveFocus(Qt.TabFocusReason);
+                        }
+                        Keys.onDownPressed: offEntry.forceActiveFocus(Qt.TabFocusReason)
+
+                        FocusMark { shown: parent.activeFocus }
                     }
                 }
             }
@@ -159,29 +217,29 @@ Popup {
                 visible: sheet.kind === "subtitles"
                 text: "Desativar legendas"
                 iconName: "subtitlesOff"
-                KeyNavigation.down: subtitleList
+                above: () => sheet.sizeButton()
+                below: () => subtitleEntries.itemAt(0)
                 onClicked: {
                     sheet.screen.disableSubtitles();
                     sheet.close();
                 }
             }
-            ListView {
-                id: subtitleList
+            Repeater {
+                id: subtitleEntries
 
                 objectName: "subtitleTracks"
-                visible: sheet.kind === "subtitles" && count > 0
-                Layout.fillWidth: true
-                Layout.preferredHeight: contentHeight
-                interactive: false
-                keyNavigationEnabled: true
-                model: sheet.screen.subtitleTracks
+                model: sheet.kind === "subtitles" ? sheet.screen.subtitleTracks : null
                 delegate: Entry {
+                    required property int index
                     required property string trackId
                     required property string label
                     required property string detail
+                    objectName: "subtitleTrack" + index
                     text: label
                     secondLine: detail
                     iconName: "subtitles"
+                    above: () => index > 0 ? subtitleEntries.itemAt(index - 1) : offEntry
+                    below: () => subtitleEntries.itemAt(index + 1)
                     onClicked: {
                         sheet.screen.chooseSubtitleTrack(trackId);
                         sheet.close();
@@ -190,7 +248,7 @@ Popup {
             }
             Label {
                 objectName: "noSubtitles"
-                visible: sheet.kind === "subtitles" && subtitleList.count === 0
+                visible: sheet.kind === "subtitles" && subtitleEntries.count === 0
                 Layout.fillWidth: true
                 Layout.margins: 16
                 wrapMode: Text.Wrap

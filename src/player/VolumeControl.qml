@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 
 // Mute button, volume slider in 40 steps and the volume in per cent.
 RowLayout {
@@ -27,6 +28,7 @@ RowLayout {
 
         objectName: "volumeSlider"
         Layout.fillWidth: true
+        focusPolicy: Qt.StrongFocus
         from: 0
         to: 100
         stepSize: 2.5
@@ -36,6 +38,8 @@ RowLayout {
         ToolTip.visible: pressed
         ToolTip.text: control.percent + "%"
         onMoved: control.screen.setVolume(value)
+
+        FocusMark { shown: parent.activeFocus }
     }
 
     Label {

@@ -27,6 +27,8 @@ list(APPEND ORVO_QML_FILES
   player/PlayerErrorCard.qml
   player/PlayerButton.qml
   player/PlayerIcon.qml
-  player/SubtitleText.qml)
+  player/SubtitleText.qml
+  player/PlayerKeys.js
+  player/SpatialFocus.js)
 # The QML type registration includes the headers of QML_ELEMENT classes by file name alone.
 include_directories(${CMAKE_CURRENT_LIST_DIR})

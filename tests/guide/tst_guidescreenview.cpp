@@ -1,5 +1,5 @@
 #include "guide/GuideScreen.h"
-
+#include "support/FocusWalk.h"
 #include "support/ProviderDemo.h"
 #include "support/RecordingHttpServer.h"
 #include "support/ScreenWindow.h"
@@ -76,6 +76,90 @@ private Q_SLOTS:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_server.answer(QStringLiteral("/epg.xml"), Answer::text(smallGuide(), 200, "text/xml"));
         m_server.answer(QStringLiteral("/missing.xml"), Answer::withStatus(404));
+        m_server.answer(QStringLiteral("/slow.xml"), Answer::silence());
+        m_server.answer(QStringLiteral("/empty.xml"),
+            Answer::text("<?xml version=\"1.0\"?><tv><channel id=\"1\"><display-name>Canal Um</display-name>"
+                         "</channel></tv>",
+                200, "text/xml"));
+    }
+
+    // The search field has the focus when the screen opens; Down leads into the list only when
+    // it shows, never behind the loading indicator, the error or the empty text; from there the
+    // arrows reach every control.
+    void arrowsFromTheSearchField_data()
+    {
+        QTest::addColumn<QString>("guidePath");
+        QTest::addColumn<GuideScreen::Content>("content");
+        QTest::newRow("guide with programmes") << "/epg.xml" << GuideScreen::Content::List;
+        QTest::newRow("guide loading") << "/slow.xml" << GuideScreen::Content::Loading;
+        QTest::newRow("guide unavailable") << "/missing.xml" << GuideScreen::Content::Error;
+        QTest::newRow("guide empty") << "/empty.xml" << GuideScreen::Content::Empty;
+    }
+
+    void arrowsFromTheSearchField()
+    {
+        QFETCH(QString, guidePath);
+        QFETCH(GuideScreen::Content, content);
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QQuickItem *view = window.push(QStringLiteral("guide/GuideScreenView.qml"),
+            { { QStringLiteral("playlist"), entry(guidePath) } });
+        GuideScreen *screen = screenOf(view);
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->content(), content);
+        QQuickItem *search = window.find(QStringLiteral("searchField"));
+        QTRY_VERIFY(search->hasActiveFocus());
+
+        QTest::keyClick(window.window(), Qt::Key_Down);
+        QQuickItem *list = window.find(QStringLiteral("programmeList"));
+        QCOMPARE(list->hasActiveFocus(), content == GuideScreen::Content::List);
+        QCOMPARE(search->hasActiveFocus(), content != GuideScreen::Content::List);
+
+        const FocusWalk walk = walkArrows(window.window(), view);
+        QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
+        QVERIFY(walk.focusable.contains(window.find(QStringLiteral("refreshButton"))));
+        QCOMPARE(walk.focusable.contains(list), content == GuideScreen::Content::List);
+        QCOMPARE(screen->content(), content);
+    }
+
+    // Every OK key opens the focused programme; every back key closes the dialog, then the screen.
+    void remoteKeysOpenAndClose_data()
+    {
+        QTest::addColumn<int>("okKey");
+        QTest::addColumn<int>("backKey");
+        QTest::newRow("Return, Escape") << int(Qt::Key_Return) << int(Qt::Key_Escape);
+        QTest::newRow("Enter, back key") << int(Qt::Key_Enter) << int(Qt::Key_Back);
+        QTest::newRow("select key, Backspace") << int(Qt::Key_Select) << int(Qt::Key_Backspace);
+        QTest::newRow("Space, Escape") << int(Qt::Key_Space) << int(Qt::Key_Escape);
+    }
+
+    void remoteKeysOpenAndClose()
+    {
+        QFETCH(int, okKey);
+        QFETCH(int, backKey);
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QQuickItem *view = window.push(QStringLiteral("guide/GuideScreenView.qml"),
+            { { QStringLiteral("playlist"), entry(QStringLiteral("/epg.xml")) } });
+        GuideScreen *screen = screenOf(view);
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->content(), GuideScreen::Content::List);
+        QTRY_VERIFY(window.find(QStringLiteral("searchField"))->hasActiveFocus());
+        QTest::keyClick(window.window(), Qt::Key_Down);
+        QTest::keyClick(window.window(), Qt::Key_Down);
+        QTest::keyClick(window.window(), Qt::Key(okKey));
+        QVERIFY(screen->isProgrammeOpen());
+        QCOMPARE(screen->programmeTitle(), QStringLiteral("Filme"));
+        QObject *dialog = window.findObject(QStringLiteral("programmeDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(window.find(QStringLiteral("closeProgrammeButton"))->hasActiveFocus());
+
+        QTest::keyClick(window.window(), Qt::Key(backKey));
+        QTRY_VERIFY(!screen->isProgrammeOpen());
+        QTRY_VERIFY(window.find(QStringLiteral("programmeList"))->hasActiveFocus());
+        QCOMPARE(window.depth(), 2);
+        QTest::keyClick(window.window(), Qt::Key(backKey));
+        QTRY_COMPARE(window.depth(), 1);
     }
 
     void listSearchDialogAndKeys()

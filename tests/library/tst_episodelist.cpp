@@ -1,8 +1,8 @@
 #include "app/AppController.h"
 #include "catalog/CatalogService.h"
 #include "library/EpisodeListScreen.h"
-
 #include "support/AwaitTask.h"
+#include "support/FocusWalk.h"
 #include "support/ProviderDemo.h"
 #include "support/ScreenWindow.h"
 #include "tst_openitem_fakes.h"
@@ -105,6 +105,59 @@ private Q_SLOTS:
         // A closed list opens nothing more.
         screen.activate(0);
         QCOMPARE(player.items.size(), 2);
+    }
+
+    // The remote's keys: every OK key plays the focused episode, every back key closes the screen.
+    void remoteKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("select key") << int(Qt::Key_Select) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("back key") << int(Qt::Key_Back) << false;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << false;
+    }
+
+    void remoteKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, plays);
+        PlayerRequests player;
+        EpisodeListScreen screen(*m_controller, QStringLiteral("A Casa"), episodes(3), player.opener());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QVERIFY(show(window, screen));
+        QTRY_VERIFY(window.find(QStringLiteral("episodeList"))->hasActiveFocus());
+        QSignalSpy closed(&screen, &EpisodeListScreen::closed);
+        QTest::keyClick(window.window(), Qt::Key_Down);
+        QTest::keyClick(window.window(), Qt::Key(key));
+        QCOMPARE(player.items, plays ? QStringList { QStringLiteral("s:2") } : QStringList());
+        QCOMPARE(closed.size(), plays ? 0 : 1);
+    }
+
+    // From the focus the screen opens with, the arrows reach every control it shows.
+    void everyControlReachableByArrows_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("episode list") << 12;
+        QTest::newRow("series without episodes") << 0;
+    }
+
+    void everyControlReachableByArrows()
+    {
+        QFETCH(int, count);
+        EpisodeListScreen screen(*m_controller, QStringLiteral("A Casa"), episodes(count), {});
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QQuickItem *view = show(window, screen);
+        QVERIFY(view);
+        QTRY_VERIFY(view->hasActiveFocus());
+        const FocusWalk walk = walkArrows(window.window(), view);
+        QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
+        QCOMPARE(walk.focusable.size(), count > 0 ? 1 : 0);
     }
 
     void externalModeHandsOverWithoutWaiting()

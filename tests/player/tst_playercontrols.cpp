@@ -155,7 +155,15 @@ private Q_SLOTS:
         QTest::newRow("down, hidden, live") << "live" << false << int(Qt::Key_Down) << true << "item c";
         QTest::newRow("up, hidden, film") << "vod" << false << int(Qt::Key_Up) << true << "shown";
         QTest::newRow("enter, hidden") << "live" << false << int(Qt::Key_Enter) << true << "shown";
+        QTest::newRow("select key, hidden") << "vod" << false << int(Qt::Key_Select) << true << "shown";
         QTest::newRow("other key, hidden") << "vod" << false << int(Qt::Key_A) << false << "";
+        QTest::newRow("media play while playing") << "vod" << true << int(Qt::Key_MediaPlay) << true << "";
+        QTest::newRow("media pause while playing")
+            << "vod" << false << int(Qt::Key_MediaPause) << true << "pause";
+        QTest::newRow("media stop") << "live" << true << int(Qt::Key_MediaStop) << true << "closed";
+        QTest::newRow("channel up") << "vod" << true << int(Qt::Key_ChannelUp) << true << "item a";
+        QTest::newRow("channel down, hidden")
+            << "live" << false << int(Qt::Key_ChannelDown) << true << "item c";
     }
 
     void keyboardTable()
@@ -183,6 +191,7 @@ private Q_SLOTS:
             QCOMPARE(m_engine->seeks, QList<double> { effect.mid(5).toDouble() });
         else if (effect == u"shown")
             QVERIFY(screen->controlsVisible() && screen->hideTimerActive());
+        QCOMPARE(screen->isClosed(), effect == u"closed");
         if (effect.isEmpty()) {
             QVERIFY(m_engine->seeks.isEmpty());
             QCOMPARE(m_engine->pauseToggles, 0);

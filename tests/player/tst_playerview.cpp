@@ -1,6 +1,7 @@
 // The player's view under Xvfb with real libmpv frames: both layouts, keys, the error card and the
 // track sheet, with screenshots saved under the build folder ("screenshots").
 #include "PlaybackFixture.h"
+#include "PlayerViewFixture.h"
 #include "player/MpvHandle.h"
 #include "player/MpvMediaEngine.h"
 #include "player/PlayerScreen.h"
@@ -16,32 +17,9 @@
 
 Q_IMPORT_QML_PLUGIN(OrvoPlugin)
 
+using namespace PlayerView;
+
 namespace {
-
-CatalogItem item(const QString &id, const QString &url, const QString &kind, const QString &title)
-{
-    CatalogItem::Fields fields;
-    fields.id = id;
-    fields.title = title;
-    fields.url = url;
-    fields.kind = kind;
-    fields.category = kind == u"live" ? QStringLiteral("Notícias") : QStringLiteral("Filmes de Teste");
-    return CatalogItem(fields);
-}
-
-PlayerScreen::Options silentAudio()
-{
-    MediaEngineConfig config;
-    config.audioOutput = QStringLiteral("null");
-    PlayerScreen::Options options;
-    options.engine = std::make_unique<MpvMediaEngine>(config);
-    return options;
-}
-
-bool playsFrames(PlayerScreen &screen)
-{
-    return screen.isPlaying() && !screen.isBuffering() && screen.position() > 0.5;
-}
 
 QString describe(PlayerScreen &screen, const QSignalSpy &started)
 {
@@ -59,13 +37,6 @@ bool isDark(QRgb pixel)
     return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40;
 }
 
-void click(QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
-}
-
 } // namespace
 
 class TestPlayerView : public QObject
@@ -77,17 +48,6 @@ class TestPlayerView : public QObject
     std::unique_ptr<AppController> m_controller;
 
     QString media(const QString &name) const { return m_fixture.media(name); }
-
-    QQuickItem *show(ScreenWindow &window, PlayerScreen &screen)
-    {
-        window.window()->requestActivate();
-        if (!QTest::qWaitForWindowActive(window.window()))
-            qWarning("the window never became active");
-        QQuickItem *view = window.push(QStringLiteral("player/PlayerScreenView.qml"),
-            { { QStringLiteral("screen"), QVariant::fromValue<QObject *>(&screen) } });
-        screen.start();
-        return view;
-    }
 
 private Q_SLOTS:
     void initTestCase()
