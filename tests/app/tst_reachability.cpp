@@ -105,20 +105,20 @@ private Q_SLOTS:
             root = popupRoot(shell.findObject(QStringLiteral("pinDialog")));
         } else if (situation == u"payment") {
             QVERIFY2(QTest::qWaitFor([&] {
-                return shell.focusedName() == u"paymentUnderstood"; }, 5000), qPrintable(shell.focusedName() + u\' \' + shell.layer()->covers().join(u\',\')));
+                return shell.focusedName() == u"paymentUnderstood"; }, 5000), qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
             root = popupRoot(shell.findObject(QStringLiteral("paymentDialog")));
         } else if (situation == u"message") {
             QVERIFY2(QTest::qWaitFor([&] {
-                return shell.focusedName() == u"understoodButton"; }, 5000), qPrintable(shell.focusedName() + u\' \' + shell.layer()->covers().join(u\',\')));
+                return shell.focusedName() == u"understoodButton"; }, 5000), qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
             root = popupRoot(shell.findObject(QStringLiteral("messageDialog")));
         } else if (situation.startsWith(u"update")) {
             QVERIFY2(QTest::qWaitFor([&] {
-                return shell.focusedName() == u"updateNow"; }, 5000), qPrintable(shell.focusedName() + u\' \' + shell.layer()->covers().join(u\',\')));
+                return shell.focusedName() == u"updateNow"; }, 5000), qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
             root = popupRoot(shell.findObject(QStringLiteral("updatePrompt")));
             if (situation == u"updateScreen") {
                 QTest::keyClick(shell.window(), Qt::Key_Return);
                 QVERIFY2(QTest::qWaitFor([&] {
-                    return shell.focusedName() == u"updateAction"; }, 10000), qPrintable(shell.focusedName() + u\' \' + shell.layer()->covers().join(u\',\')));
+                    return shell.focusedName() == u"updateAction"; }, 10000), qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
                 root = shell.find(QStringLiteral("updateScreenView"));
             }
         }

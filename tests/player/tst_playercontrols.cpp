@@ -473,6 +473,8 @@ private Q_SLOTS:
         QCOMPARE(titles(screen->guideLines()), QStringList { QStringLiteral("Novo") });
         QVERIFY(!screen->guideLoading());
         QCOMPARE(server.requestCount(), 3);
+    }
+
     // The stream's duration shows a seek row for films and episodes only.
     void durationOfLiveAndRadioStaysZero_data()
     {
