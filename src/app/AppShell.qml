@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvo
+import "../controls"
 import "../library"
 import "../update"
 

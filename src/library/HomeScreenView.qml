@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 import "../promo"
 
 // The library screen: app bar, promotion, playlist and section choice, categories, search with

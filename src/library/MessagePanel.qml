@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvo
+import "../controls"
 
 // A centred icon, title, message and optional button, for the empty and error states. It
 // scrolls when it does not fit.

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 
 // The parental PIN dialog: masked four-digit fields, Enter submits, the error in amber below
 // the fields. A tap outside does not close it; Escape (and Back) cancels, except while a new PIN

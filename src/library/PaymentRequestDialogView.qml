@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 
 // The expiring-list notice with the payment request button. A tap outside closes it.
 Dialog {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvo
+import "../controls"
 
 // A panel message: its title, its text (scrolled when long) and "Entendido". Every way of closing
 // it - the button, the back key, Escape, a tap outside - tells the check that it was read.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 import "../library"
 import "../update"
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 
 // The update offer: "Mais tarde" or "Atualizar agora" (which has the focus). A tap outside or the
 // back key closes it as "Mais tarde".

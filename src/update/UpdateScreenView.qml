@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvo
+import "../controls"
 import "../settings"
 
 // The update screen for one offer: the download starts by itself after the first frame; while it

@@ -581,8 +581,8 @@ private Q_SLOTS:
             QTRY_COMPARE(guides.requestCount(), 2);
             QTRY_VERIFY(!screen->guideLoading());
         }
-        // A's whole answer has gone out, and had time to be read.
-        QTRY_VERIFY_WITH_TIMEOUT(guides.bytesWritten() > lateGuide.size(), 10000);
+        // A's whole answer has gone out and had time to be read, or the player hung up on it.
+        QTRY_VERIFY_WITH_TIMEOUT(guides.bytesWritten() > lateGuide.size() || guides.abandonedAnswers() > 0, 10000);
         QTest::qWait(1000);
         if (switchAway) {
             QCOMPARE(shownOnB, QStringList());
