@@ -45,8 +45,25 @@ FocusScope {
     // The content's control: the grid, or the error panel's button; the app bar's first button
     // when the content holds none (no list yet).
     function focusContent() {
-        if (!KeyFocus.enter(view.contentRegions.concat([appBar])))
+        view.parkedFocus = null
+        if (KeyFocus.enter(view.contentRegions))
+            return
+        if (KeyFocus.enter([appBar]))
+            view.parkedFocus = view.Window.activeFocusItem
+        else
             grid.forceActiveFocus()
+    }
+
+    // The app bar control that held the focus only because the content had none yet: when the
+    // content arrives and the viewer has not moved, the focus goes on to it.
+    property Item parkedFocus: null
+
+    Connections {
+        target: home
+        function onStateChanged() {
+            if (view.parkedFocus && view.Window.activeFocusItem === view.parkedFocus)
+                Qt.callLater(view.focusContent)
+        }
     }
 
     // With the focus on nothing the viewer can see, the content takes it; while the catalogue
@@ -664,6 +681,9 @@ FocusScope {
                         }
 
                         onObjectNameChanged: positionViewAtBeginning()
+                        // A list that was empty when the grid took the focus starts on its first tile.
+                        onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0
+                        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
 
                         Keys.onPressed: (event) => {
                             const page = Math.max(1, Math.floor(height / cellHeight)) * laidColumns

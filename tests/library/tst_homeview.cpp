@@ -217,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(grid);
         QVERIFY(grid->property("count").toInt() > 3);
         // The screen opens with the focus on its first tile: a remote has no Tab to find it.
-        QVERIFY(QTest::qWaitFor([&] { return window->activeFocusItem() == grid; }, 3000));
+        QVERIFY2(QTest::qWaitFor([&] { return window->activeFocusItem() == grid || grid->isAncestorOf(window->activeFocusItem()); }, 3000), qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() + QStringLiteral(" ") + QString::fromLatin1(window->activeFocusItem()->metaObject()->className()) : QStringLiteral("none")));
         QCOMPARE(grid->property("currentIndex").toInt(), 0);
         QTest::keyClick(window.get(), Qt::Key_Right);
         QCOMPARE(grid->property("currentIndex").toInt(), 1);
