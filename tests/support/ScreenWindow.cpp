@@ -103,10 +103,15 @@ QObject *findIn(QObject *object, const QString &objectName, QSet<QObject *> &see
 
 } // namespace
 
-QObject *ScreenWindow::findObject(const QString &objectName) const
+QObject *findObjectNamed(QQuickWindow *window, const QString &objectName)
 {
     QSet<QObject *> seen;
-    return m_window ? findIn(m_window->contentItem(), objectName, seen) : nullptr;
+    return window ? findIn(window->contentItem(), objectName, seen) : nullptr;
+}
+
+QObject *ScreenWindow::findObject(const QString &objectName) const
+{
+    return findObjectNamed(m_window, objectName);
 }
 
 QQuickItem *ScreenWindow::find(const QString &objectName) const

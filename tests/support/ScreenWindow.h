@@ -6,8 +6,13 @@
 
 #include <memory>
 
+class QObject;
 class QQuickItem;
 class QQuickWindow;
+
+// The object of that name in the window, searched in the visual tree as well as among children
+// (views pushed on a StackView are not QObject children of it).
+QObject *findObjectNamed(QQuickWindow *window, const QString &objectName);
 
 // A window of the program's look (dark Material theme, the accent colour, the remote's OK and Back
 // keys) holding a StackView, for

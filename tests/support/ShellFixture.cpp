@@ -6,6 +6,7 @@
 #include "app/ScreenStack.h"
 #include "library/HomeScreen.h"
 #include "support/AwaitTask.h"
+#include "support/ScreenWindow.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -37,26 +38,6 @@ ApplicationWindow {
     }
 }
 )";
-
-QObject *findIn(QObject *object, const QString &name, QSet<QObject *> &seen)
-{
-    if (!object || seen.contains(object))
-        return nullptr;
-    seen.insert(object);
-    if (object->objectName() == name)
-        return object;
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        for (QQuickItem *child : item->childItems()) {
-            if (QObject *found = findIn(child, name, seen))
-                return found;
-        }
-    }
-    for (QObject *child : object->children()) {
-        if (QObject *found = findIn(child, name, seen))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -139,8 +120,7 @@ QQuickWindow *ShellFixture::window() const
 
 QObject *ShellFixture::findObject(const QString &objectName) const
 {
-    QSet<QObject *> seen;
-    return window() ? findIn(window()->contentItem(), objectName, seen) : nullptr;
+    return findObjectNamed(window(), objectName);
 }
 
 QQuickItem *ShellFixture::find(const QString &objectName) const
