@@ -69,7 +69,10 @@ void ModalLayer::locateOverlay()
             return;
         }
     }
-    m_contentWatch = connect(content, &QQuickItem::childrenChanged, this, &ModalLayer::locateOverlay);
+    // Queued: the content item announces a new child from inside the child's constructor, before
+    // it is known as an overlay.
+    m_contentWatch
+        = connect(content, &QQuickItem::childrenChanged, this, &ModalLayer::locateOverlay, Qt::QueuedConnection);
 }
 
 void ModalLayer::setCover(const QString &name, bool shown)

@@ -28,7 +28,7 @@ Dialog {
 
     // Arrows: down the fields, then to the buttons.
     function move(key) {
-        return KeyFocus.moveAlong(pinView.Window.activeFocusItem, key,
+        return KeyFocus.moveAlong(pinView.contentItem.Window.activeFocusItem, key,
                                   [firstFieldBlock.field, newPinBlock.field, confirmBlock.field, cancelButton, confirmButton])
     }
     onClosed: if (dialog && dialog.open) dialog.cancel()
@@ -121,6 +121,8 @@ Dialog {
         Material.background: "transparent"
         Keys.onPressed: (event) => event.accepted = pinView.move(event.key)
         OrvoButton {
+            id: cancelButton
+
             objectName: "pinCancel"
             text: "Cancelar"
             enabled: pinView.dialog ? !pinView.dialog.busy : false

@@ -29,7 +29,7 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 14
-        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(paymentView.Window.activeFocusItem, event.key, [requestButton, understood])
+        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(paymentView.contentItem.Window.activeFocusItem, event.key, [requestButton, understood])
 
         Label {
             objectName: "paymentText"
@@ -83,7 +83,7 @@ Dialog {
 
     footer: DialogButtonBox {
         Material.background: "transparent"
-        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(paymentView.Window.activeFocusItem, event.key, [requestButton, understood])
+        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(paymentView.contentItem.Window.activeFocusItem, event.key, [requestButton, understood])
         OrvoButton {
             id: understood
 

@@ -41,7 +41,7 @@ Dialog {
 
     footer: DialogButtonBox {
         Material.background: "transparent"
-        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(promptView.Window.activeFocusItem, event.key, [laterButton, updateNowButton])
+        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(promptView.contentItem.Window.activeFocusItem, event.key, [laterButton, updateNowButton])
         OrvoButton {
             id: laterButton
 

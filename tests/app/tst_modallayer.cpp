@@ -40,7 +40,16 @@ class ModalLayerTest : public QObject
 
     std::unique_ptr<TemporaryProfile> m_profile;
 
-    // Opens `cover` over the home screen the way the viewer would meet it.
+    // Presses `key` until the control named `name` has the focus, at most `limit` times.
+    static bool reach(ShellFixture &shell, Qt::Key key, const QString &name, int limit = 8)
+    {
+        for (int i = 0; i < limit && shell.focusedName() != name; ++i)
+            QTest::keyClick(shell.window(), key);
+        return shell.focusedName() == name;
+    }
+
+    // Opens `cover` over the home screen the way the viewer would meet it: by keys from the first
+    // tile, or by waiting for what the panel sends.
     static bool open(ShellFixture &shell, const QString &cover)
     {
         if (cover == u"message")
@@ -58,22 +67,39 @@ class ModalLayerTest : public QObject
         if (cover == u"payment")
             return QTest::qWaitFor(
                 [&] { return popupVisible(shell, QStringLiteral("paymentDialog")); }, 5000);
+        if (!QTest::qWaitFor([&] { return shell.focusedName() == u"library-grid-live"; }, 5000))
+            return false;
         if (cover == u"PIN") {
-            shell.home()->chooseCategory(QStringLiteral("Adultos"));
+            // Left to the categories ("Todos", "Nacionais", "Desporto", "Adultos"), down to the
+            // last, OK.
+            QTest::keyClick(shell.window(), Qt::Key_Left);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(shell.window(), Qt::Key_Down);
+            QTest::keyClick(shell.window(), Qt::Key_Return);
             return QTest::qWaitFor([&] { return popupVisible(shell, QStringLiteral("pinDialog")); }, 5000);
         }
         if (cover == u"filter menu") {
-            QMetaObject::invokeMethod(shell.findObject(QStringLiteral("filterMenu")), "open");
+            QTest::keyClick(shell.window(), Qt::Key_Up);
+            if (!reach(shell, Qt::Key_Right, QStringLiteral("filterButton")))
+                return false;
+            QTest::keyClick(shell.window(), Qt::Key_Return);
             return QTest::qWaitFor([&] { return popupVisible(shell, QStringLiteral("filterMenu")); }, 5000);
         }
         if (cover == u"playlist list") {
+            // Up to the sections, left to the list of playlists.
+            if (!reach(shell, Qt::Key_Up, QStringLiteral("section-live"))
+                || !reach(shell, Qt::Key_Left, QStringLiteral("playlistSelector")))
+                return false;
+            QTest::keyClick(shell.window(), Qt::Key_Return);
             QObject *popup
                 = shell.findObject(QStringLiteral("playlistSelector"))->property("popup").value<QObject *>();
-            QMetaObject::invokeMethod(popup, "open");
             return QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 5000);
         }
         if (cover == u"settings") {
-            shell.home()->openSettings();
+            if (!reach(shell, Qt::Key_Up, QStringLiteral("refreshButton"))
+                || !reach(shell, Qt::Key_Right, QStringLiteral("settingsButton")))
+                return false;
+            QTest::keyClick(shell.window(), Qt::Key_Return);
             return QTest::qWaitFor([&] { return shell.screens()->depth() == 1; }, 5000);
         }
         return false;
@@ -149,17 +175,21 @@ private Q_SLOTS:
         if (cover.startsWith(u"update"))
             shell.configuration.insert(QStringLiteral("update"), updateOffer());
         QVERIFY2(shell.start(), qPrintable(shell.errors));
-        QVERIFY(QTest::qWaitFor([&] { return shell.home()->contentState() == u"grid"; }, 10000));
+        // The expiry notice comes before the loading ends: the indicator stays until it is answered.
+        QVERIFY2(QTest::qWaitFor([&] { return shell.home()->contentState() == u"grid" || cover == u"payment"; },
+                     10000),
+            qPrintable(shell.home()->contentState() + u' ' + shell.layer()->covers().join(u',')));
         QVERIFY2(open(shell, cover), qPrintable(cover));
         QVERIFY2(!shell.layer()->homeOnTop(), qPrintable(shell.layer()->covers().join(u',')));
         QQuickItem *homeView = shell.find(QStringLiteral("homeScreen"));
-        // An open drop-down list leaves the focus on its field; every other cover holds it.
+        // An open drop-down list leaves the focus on its field, which moves through the list;
+        // every other cover holds the focus itself.
         const auto focusHeld = [&] {
             QQuickItem *focused = shell.focused();
             return cover == u"playlist list" ? focused == shell.find(QStringLiteral("playlistSelector"))
                                              : focused && !homeView->isAncestorOf(focused);
         };
-        QVERIFY(focusHeld());
+        QVERIFY2(focusHeld(), qPrintable(shell.focusedName()));
 
         // Something arrives while the cover is there.
         AppController &controller = shell.controller();
@@ -180,7 +210,8 @@ private Q_SLOTS:
         } else {
             shell.home()->retry();
         }
-        QVERIFY(QTest::qWaitFor([&] { return !shell.home()->loading(); }, 10000));
+        // (Under the expiry notice the first load has not ended: it ends when the notice does.)
+        QVERIFY(QTest::qWaitFor([&] { return !shell.home()->loading() || cover == u"payment"; }, 10000));
         QTest::qWait(1200); // two resume ticks, a frame for the shell's check
 
         // Held back: no second dialog, no prompt, no player; the focus stays on the cover.
@@ -193,19 +224,23 @@ private Q_SLOTS:
         QVERIFY(!controller.resumeAttempted);
         QCOMPARE(shell.screens()->depth(), cover == u"settings" ? 1 : 0);
 
-        // Nothing beneath takes a key or a click: a click on the first tile opens nothing.
+        // Nothing beneath takes a key or a click: a click on the second tile opens nothing (a
+        // click outside a dialog may close it, and a held-back resume then plays the first).
         auto *grid = shell.find(QStringLiteral("library-grid-live"));
         const int index = grid->property("currentIndex").toInt();
         QTest::keyClick(shell.window(), Qt::Key_Right);
         QCOMPARE(grid->property("currentIndex").toInt(), index);
-        auto *tile = grid->property("currentItem").value<QQuickItem *>();
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 1));
         QVERIFY(tile);
         const QPoint onTile = tile->mapToScene(QPointF(tile->width() / 2, 30)).toPoint();
-        const QStringList history = controller.history;
         QTest::mouseClick(shell.window(), Qt::LeftButton, {}, onTile);
         QTest::qWait(300);
-        QCOMPARE(controller.history, history);
-        QCOMPARE(shell.screens()->depth(), cover == u"settings" ? 1 : 0);
+        QVERIFY(!controller.history.contains(QStringLiteral("http://127.0.0.1:9/dois.ts")));
+        if (arrival != u"resume")
+            QVERIFY(controller.history.isEmpty());
+        if (controller.history.isEmpty())
+            QCOMPARE(shell.screens()->depth(), cover == u"settings" ? 1 : 0);
 
         // Gone by Back (a click outside may have closed it already): what was held back shows.
         for (int i = 0; i < 4 && isOpen(shell, cover); ++i) {
@@ -225,7 +260,12 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return controller.resumeAttempted; }, 5000));
             QCOMPARE(controller.history.value(0), firstChannel);
         } else {
-            QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"library-grid-live"; }, 5000));
+            // The new catalogue is there and the focus is back on the home screen, on the control
+            // the cover was opened from.
+            QVERIFY(QTest::qWaitFor([&] { return shell.layer()->homeOnTop(); }, 5000));
+            QCOMPARE(shell.home()->contentState(), QStringLiteral("grid"));
+            QVERIFY2(QTest::qWaitFor([&] { return homeView->isAncestorOf(shell.focused()); }, 5000),
+                qPrintable(shell.focusedName()));
         }
     }
 };

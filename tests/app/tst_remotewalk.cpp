@@ -90,7 +90,8 @@ private Q_SLOTS:
 
         // 1. The welcome message is on top with the focus on "Entendido"; Enter dismisses it and
         //    the panel hears it was read.
-        QVERIFY(waitFocus(QStringLiteral("understoodButton")));
+        QVERIFY2(waitFocus(QStringLiteral("understoodButton")),
+            qPrintable(shell.focusedName() + u" under " + shell.layer()->covers().join(u',')));
         QVERIFY(!shell.layer()->homeOnTop());
         press(Qt::Key_Return);
         QVERIFY(QTest::qWaitFor(
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(shell.focusedName(), QStringLiteral("library-search"));
         const QStringList upwards = pressUntil(Qt::Key_Up, QStringLiteral("refreshButton"), 6);
         QVERIFY2(shell.focusedName() == u"refreshButton", qPrintable(upwards.join(u',')));
-        QVERIFY2(upwards.contains(QStringLiteral("sectionBar")), qPrintable(upwards.join(u',')));
+        QVERIFY2(upwards.contains(QStringLiteral("section-live")), qPrintable(upwards.join(u',')));
         pressUntil(Qt::Key_Right, QStringLiteral("settingsButton"), 3);
         QCOMPARE(shell.focusedName(), QStringLiteral("settingsButton"));
         press(Qt::Key_Return);
@@ -180,13 +181,15 @@ private Q_SLOTS:
         QCOMPARE(topName(), QStringLiteral("settingsScreenView"));
 
         // 9. Back home. The offer held back while the settings were open comes now, with the focus
-        //    on "Atualizar agora"; Back answers "Mais tarde" and the tile has the focus again.
+        //    on "Atualizar agora"; Back answers "Mais tarde" and the focus is back on "Definições", where
+        //    the viewer left the home screen; the grid kept its place.
         press(Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return shell.screens()->depth() == 0; }, 5000));
         QVERIFY(waitFocus(QStringLiteral("updateNow")));
         QVERIFY(!shell.layer()->homeOnTop());
         press(Qt::Key_Escape);
-        QVERIFY(waitFocus(QStringLiteral("library-grid-live")));
+        QVERIFY2(waitFocus(QStringLiteral("settingsButton")),
+            qPrintable(shell.focusedName() + u" under " + shell.layer()->covers().join(u',')));
         QCOMPARE(gridIndex(), 1);
         QVERIFY(shell.layer()->homeOnTop());
     }

@@ -85,11 +85,12 @@ bool ShellFixture::refresh()
 
 bool ShellFixture::start(QSize size)
 {
+    // The controller refreshes only once it is ready, as after start-up.
+    m_controller->ready = true;
     if (!awaitTask(m_controller->refreshConfiguration(true)).ok() || m_controller->lastError) {
         errors = QStringLiteral("configuration: ") + m_controller->lastError.value_or(QString());
         return false;
     }
-    m_controller->ready = true;
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(m_engine.get());
