@@ -71,8 +71,8 @@ void ModalLayer::locateOverlay()
     }
     // Queued: the content item announces a new child from inside the child's constructor, before
     // it is known as an overlay.
-    m_contentWatch
-        = connect(content, &QQuickItem::childrenChanged, this, &ModalLayer::locateOverlay, Qt::QueuedConnection);
+    m_contentWatch = connect(
+        content, &QQuickItem::childrenChanged, this, &ModalLayer::locateOverlay, Qt::QueuedConnection);
 }
 
 void ModalLayer::setCover(const QString &name, bool shown)

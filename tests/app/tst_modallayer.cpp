@@ -176,8 +176,8 @@ private Q_SLOTS:
             shell.configuration.insert(QStringLiteral("update"), updateOffer());
         QVERIFY2(shell.start(), qPrintable(shell.errors));
         // The expiry notice comes before the loading ends: the indicator stays until it is answered.
-        QVERIFY2(QTest::qWaitFor([&] { return shell.home()->contentState() == u"grid" || cover == u"payment"; },
-                     10000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return shell.home()->contentState() == u"grid" || cover == u"payment"; }, 10000),
             qPrintable(shell.home()->contentState() + u' ' + shell.layer()->covers().join(u',')));
         QVERIFY2(open(shell, cover), qPrintable(cover));
         QVERIFY2(!shell.layer()->homeOnTop(), qPrintable(shell.layer()->covers().join(u',')));

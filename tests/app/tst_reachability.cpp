@@ -58,6 +58,13 @@ private Q_SLOTS:
         QTest::newRow("home, no list yet") << "empty" << QSize(1280, 720);
         QTest::newRow("settings") << "settings" << QSize(1280, 720);
         QTest::newRow("settings, narrow") << "settings" << QSize(480, 860);
+        QTest::newRow("PIN") << "pin" << QSize(1280, 720);
+        QTest::newRow("PIN change") << "pinChange" << QSize(1280, 720);
+        QTest::newRow("payment") << "payment" << QSize(1280, 720);
+        QTest::newRow("message") << "message" << QSize(1280, 720);
+        QTest::newRow("message, narrow") << "message" << QSize(480, 860);
+        QTest::newRow("update prompt") << "update" << QSize(1280, 720);
+        QTest::newRow("update screen") << "updateScreen" << QSize(1280, 720);
     }
 
     void everyControlIsReached()
@@ -81,7 +88,8 @@ private Q_SLOTS:
             configuration.insert(QStringLiteral("update"), updateOffer());
         shell.configuration = configuration;
         QVERIFY2(shell.start(size), qPrintable(shell.errors));
-        QVERIFY(QTest::qWaitFor([&] { return !shell.home()->loading(); }, 10000));
+        // The expiry notice shows before the loading ends.
+        QVERIFY(QTest::qWaitFor([&] { return !shell.home()->loading() || situation == u"payment"; }, 10000));
 
         QQuickItem *root = nullptr;
         if (situation == u"home" || situation == u"error" || situation == u"empty") {
@@ -104,21 +112,21 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"pinField-PIN"; }, 5000));
             root = popupRoot(shell.findObject(QStringLiteral("pinDialog")));
         } else if (situation == u"payment") {
-            QVERIFY2(QTest::qWaitFor([&] {
-                return shell.focusedName() == u"paymentUnderstood"; }, 5000), qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
+            QVERIFY2(QTest::qWaitFor([&] { return shell.focusedName() == u"paymentUnderstood"; }, 5000),
+                qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
             root = popupRoot(shell.findObject(QStringLiteral("paymentDialog")));
         } else if (situation == u"message") {
-            QVERIFY2(QTest::qWaitFor([&] {
-                return shell.focusedName() == u"understoodButton"; }, 5000), qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
+            QVERIFY2(QTest::qWaitFor([&] { return shell.focusedName() == u"understoodButton"; }, 5000),
+                qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
             root = popupRoot(shell.findObject(QStringLiteral("messageDialog")));
         } else if (situation.startsWith(u"update")) {
-            QVERIFY2(QTest::qWaitFor([&] {
-                return shell.focusedName() == u"updateNow"; }, 5000), qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
+            QVERIFY2(QTest::qWaitFor([&] { return shell.focusedName() == u"updateNow"; }, 5000),
+                qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
             root = popupRoot(shell.findObject(QStringLiteral("updatePrompt")));
             if (situation == u"updateScreen") {
                 QTest::keyClick(shell.window(), Qt::Key_Return);
-                QVERIFY2(QTest::qWaitFor([&] {
-                    return shell.focusedName() == u"updateAction"; }, 10000), qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
+                QVERIFY2(QTest::qWaitFor([&] { return shell.focusedName() == u"updateAction"; }, 10000),
+                    qPrintable(shell.focusedName() + u' ' + shell.layer()->covers().join(u',')));
                 root = shell.find(QStringLiteral("updateScreenView"));
             }
         }

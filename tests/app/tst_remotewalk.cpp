@@ -5,10 +5,13 @@
 #include "app/AppController.h"
 #include "app/ModalLayer.h"
 #include "app/ScreenStack.h"
+#include "app/SecureStore.h"
 #include "library/HomeScreen.h"
 #include "support/ShellFixture.h"
 #include "support/TemporaryProfile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -73,7 +76,7 @@ private Q_SLOTS:
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
 
-    void cleanupTestCase() { m_shell.reset(); }
+    void cleanup() { m_shell.reset(); }
 
     void fromTheWelcomeMessageToSettingsAndBack()
     {
@@ -192,6 +195,62 @@ private Q_SLOTS:
             qPrintable(shell.focusedName() + u" under " + shell.layer()->covers().join(u',')));
         QCOMPARE(gridIndex(), 1);
         QVERIFY(shell.layer()->homeOnTop());
+    }
+
+    // A new PIN that cannot be stored: the dialog stays open and says so, the old PIN still
+    // holds, and Back then closes it.
+    void aFailedPinSaveIsShown()
+    {
+        m_shell = std::make_unique<ShellFixture>();
+        ShellFixture &shell = *m_shell;
+        shell.servePlaylist(QStringLiteral("a"), remoteTestPlaylist());
+        shell.configuration = QJsonObject { { QStringLiteral("playlists"),
+            QJsonArray { shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a")) } } };
+        QVERIFY2(shell.start(), qPrintable(shell.errors));
+        QVERIFY(waitFocus(QStringLiteral("library-grid-live")));
+        // The secrets file cannot be written where a folder stands in its place.
+        const QString secrets = SecureStore::defaultFallbackFile();
+        QFile::remove(secrets);
+        QVERIFY(QDir().mkpath(secrets));
+
+        pressUntil(Qt::Key_Up, QStringLiteral("refreshButton"), 6);
+        pressUntil(Qt::Key_Right, QStringLiteral("settingsButton"), 3);
+        press(Qt::Key_Return);
+        QVERIFY(waitFocus(QStringLiteral("choice-0")));
+        pressUntil(Qt::Key_Down, QStringLiteral("parentalEntry"), 12);
+        press(Qt::Key_Return);
+        QVERIFY(waitFocus(QStringLiteral("pinField-PIN atual")));
+        type(QStringLiteral("0000"));
+        press(Qt::Key_Down);
+        type(QStringLiteral("1357"));
+        press(Qt::Key_Down);
+        type(QStringLiteral("1357"));
+        press(Qt::Key_Return);
+
+        // The settings' own PIN dialog (the home screen has another, for adult categories).
+        QObject *dialog
+            = qobject_cast<QQuickItem *>(shell.topView())->findChild<QObject *>(QStringLiteral("pinDialog"));
+        QVERIFY(dialog);
+        QObject *error = dialog->property("contentItem")
+                             .value<QQuickItem *>()
+                             ->findChild<QObject *>(QStringLiteral("pinError"));
+        QVERIFY(error);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return error->property("text").toString()
+                             == u"Não foi possível guardar o PIN. Tenta novamente.";
+                     },
+                     5000),
+            qPrintable(error->property("text").toString()));
+        QVERIFY(error->property("visible").toBool());
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(shell.controller().parentalPin, QStringLiteral("0000"));
+        QVERIFY(!shell.layer()->homeOnTop());
+
+        press(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+        QVERIFY(waitFocus(QStringLiteral("parentalEntry")));
+        QVERIFY(QDir(secrets).removeRecursively());
     }
 };
 
