@@ -2,10 +2,9 @@
 
 #include "net/Failure.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <climits>
+#include <zlib.h>
 
 namespace {
 
@@ -22,7 +21,7 @@ bool startsWithGzipMagic(const unsigned char *data, qint64 available)
 [[noreturn]] void damaged(const z_stream &stream, const char *fallback)
 {
     throw Failure(QStringLiteral("gzip data could not be decompressed: ")
-                  + QString::fromUtf8(stream.msg ? stream.msg : fallback));
+        + QString::fromUtf8(stream.msg ? stream.msg : fallback));
 }
 
 class Inflater
@@ -43,9 +42,11 @@ private:
     z_stream m_stream {};
 };
 
-// Inflates every member into `output`, or, without one, only counts the inflated bytes. Either way
-// more than `limit` bytes are refused as soon as they appear.
-qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit, QByteArray *output)
+// Inflates every member into `output`, or, without one, hands the inflated bytes to `piece` a
+// buffer at a time (when given). Either way more than `limit` bytes are refused as soon as they
+// appear.
+qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit, QByteArray *output,
+    const InflatedPiece *piece = nullptr)
 {
     QByteArray scratch;
     QByteArray &target = output ? *output : scratch;
@@ -58,13 +59,16 @@ qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit
     z_stream &stream = inflater.stream();
     qint64 consumed = 0;
     qint64 produced = 0; // in total
-    qint64 filled = 0;   // in `target`
+    qint64 filled = 0; // in `target`
     for (;;) {
         if (filled == target.size()) {
-            if (output)
+            if (output) {
                 target.resize(qsizetype(std::min<qint64>(filled * 2, limit + 1)));
-            else
+            } else {
+                if (piece)
+                    (*piece)(target.constData(), qsizetype(filled));
                 filled = 0;
+            }
         }
         stream.next_in = const_cast<unsigned char *>(input + consumed);
         stream.avail_in = uInt(std::min<qint64>(inputSize - consumed, UINT_MAX));
@@ -94,6 +98,8 @@ qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit
     }
     if (output)
         output->resize(qsizetype(produced));
+    else if (piece && filled > 0)
+        (*piece)(target.constData(), qsizetype(filled));
     return produced;
 }
 
@@ -101,7 +107,8 @@ qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit
 
 bool looksLikeGzip(const QByteArray &body)
 {
-    return body.size() > 2 && startsWithGzipMagic(reinterpret_cast<const unsigned char *>(body.constData()), 2);
+    return body.size() > 2
+        && startsWithGzipMagic(reinterpret_cast<const unsigned char *>(body.constData()), 2);
 }
 
 QByteArray inflateGzip(const QByteArray &compressed, qint64 limit)
@@ -127,4 +134,10 @@ QByteArray inflateGzip(const QByteArray &compressed, qint64 limit)
     if (output.capacity() - produced > produced / 8 + 4096)
         output.squeeze();
     return output;
+}
+
+void inflateGzipPieces(const QByteArray &compressed, qint64 limit, const InflatedPiece &piece)
+{
+    inflateMembers(reinterpret_cast<const unsigned char *>(compressed.constData()), compressed.size(), limit,
+        nullptr, &piece);
 }
