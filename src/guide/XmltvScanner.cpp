@@ -351,6 +351,7 @@ const char *XmltvScanner::run(const char *p, const char *end, bool final)
                 return p;
             if (*p == '<') {
                 ++p;
+                m_afterText = false;
                 m_state = State::TagOpen;
             } else if (*p == 0) {
                 ORVO_STOP_AT_NUL();
@@ -397,6 +398,7 @@ const char *XmltvScanner::run(const char *p, const char *end, bool final)
                 return endAt(p);
             }
             ++p;
+            m_afterText = m_state == State::Text;
             m_state = State::TagOpen;
             break;
 
@@ -444,6 +446,8 @@ const char *XmltvScanner::run(const char *p, const char *end, bool final)
                 m_state = State::Bang;
             } else if (*p == 0) {
                 ORVO_STOP_AT_NUL();
+                if (m_afterText) // character data ended with "<" and the document with it
+                    return endAt(p);
                 return failAt(m_lastByte == '?' ? badPi : unrecognisedTag, p);
             } else {
                 return failAt(unrecognisedTag, p);

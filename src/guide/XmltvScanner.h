@@ -134,6 +134,7 @@ private:
     std::vector<std::uint32_t> m_nameStarts;
     std::size_t m_nameStart = 0;
     bool m_wantAttributes = false;
+    bool m_afterText = false; // the "<" being read ended character data
 
     std::string m_attributeName; // the first bytes of the attribute name being read
     bool m_attributeNameLong = false;
