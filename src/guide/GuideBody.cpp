@@ -3,10 +3,17 @@
 #include "guide/GzipInflate.h"
 #include "guide/XmltvReader.h"
 
-#include <QByteArrayView>
 #include <algorithm>
+#include <simdjson.h>
 
 namespace {
+
+// Strict UTF-8 (no surrogates, no overlong forms, nothing beyond U+10FFFF), as Qt checks it, at the
+// speed of SIMD.
+bool isUtf8(const char *data, qsizetype size)
+{
+    return simdjson::validate_utf8(data, size_t(size));
+}
 
 // Whether a text given in pieces is strict UTF-8 as a whole: a sequence cut between two pieces is
 // checked once its end has come.
@@ -27,7 +34,7 @@ public:
             size -= taken;
             if (m_pendingSize < sequenceLength(m_pending[0]))
                 return;
-            m_valid = QByteArrayView(m_pending, m_pendingSize).isValidUtf8();
+            m_valid = isUtf8(m_pending, m_pendingSize);
             m_pendingSize = 0;
             if (!m_valid)
                 return;
@@ -42,7 +49,7 @@ public:
                 whole = size - back;
             break;
         }
-        m_valid = QByteArrayView(data, whole).isValidUtf8();
+        m_valid = isUtf8(data, whole);
         std::copy(data + whole, data + size, m_pending);
         m_pendingSize = size - whole;
     }

@@ -71,10 +71,10 @@ public:
         return false;
     }
 
-    std::string *attributeTarget(std::string_view name) override
+    QByteArray *attributeTarget(std::string_view name) override
     {
         // The first attribute of each name counts.
-        auto first = [this](unsigned bit, std::string &value) -> std::string * {
+        auto first = [this](unsigned bit, QByteArray &value) -> QByteArray * {
             if (m_seen & bit)
                 return nullptr;
             m_seen |= bit;
@@ -96,7 +96,8 @@ public:
         switch (m_started) {
         case Kind::Channel:
             m_frames.push_back({ m_depth, Kind::Channel, qint32(channelNames.size()) });
-            channelNames.push_back({ m_id, m_id }); // named by its id until a display name comes
+            channelNames.emplace_back(
+                m_id.toStdString(), m_id.toStdString()); // named by its id until a display name comes
             break;
         case Kind::Programme:
             m_frames.push_back({ m_depth, Kind::Programme, addProgramme() });
@@ -104,8 +105,8 @@ public:
         case Kind::DisplayName:
         case Kind::Title:
         case Kind::Description:
-            m_captures.push_back({ m_depth, m_started, qint32(m_frames.size() - 1), m_text.size() });
-            m_scanner->setTextSink(&m_text);
+            m_captures.push_back({ m_depth, m_started, qint32(m_frames.size() - 1), texts.size() });
+            m_scanner->setTextSink(&texts);
             break;
         case Kind::Other:
             break;
@@ -126,7 +127,9 @@ public:
     // The ids named by kept programmes, each once, in the order they first came.
     std::vector<std::string> channelIds;
     std::vector<Programme> programmes;
-    std::string texts;
+    // Titles and descriptions in document order; they become the batch's text as they are. A
+    // QByteArray grows by realloc, which moves large blocks without copying them.
+    QByteArray texts;
 
 private:
     enum class Kind : quint8 { Other, Channel, Programme, DisplayName, Title, Description };
@@ -141,24 +144,25 @@ private:
         bool described = false;
     };
 
-    // A text being gathered: nested ones share `m_text`, each from its own offset.
+    // A text being gathered into `texts`, from `begin` on: the text of an element inside it is
+    // part of it, so nested ones share their bytes.
     struct Capture
     {
         qsizetype depth;
         Kind kind;
         qint32 frame;
-        std::size_t begin;
+        qsizetype begin;
     };
 
     qint32 addProgramme()
     {
-        const std::optional<qint64> start = parseXmltvSeconds(m_start.data(), qsizetype(m_start.size()));
-        const std::optional<qint64> stop = parseXmltvSeconds(m_stop.data(), qsizetype(m_stop.size()));
+        const std::optional<qint64> start = parseXmltvSeconds(m_start.constData(), m_start.size());
+        const std::optional<qint64> stop = parseXmltvSeconds(m_stop.constData(), m_stop.size());
         if (!start || !stop || *stop * 1000 < m_now || *start * 1000 > m_now + windowMilliseconds)
             return -1;
-        auto [known, added] = m_channelIndex.try_emplace(m_id, qint32(channelIds.size()));
+        auto [known, added] = m_channelIndex.try_emplace(m_id.toStdString(), qint32(channelIds.size()));
         if (added)
-            channelIds.push_back(m_id);
+            channelIds.push_back(known->first);
         programmes.push_back({ *start, *stop, -1, 0, -1, 0, known->second });
         return qint32(programmes.size() - 1);
     }
@@ -167,26 +171,23 @@ private:
     {
         const Capture capture = m_captures.back();
         m_captures.pop_back();
-        const std::string_view text = std::string_view(m_text).substr(capture.begin);
+        const qsizetype length = texts.size() - capture.begin;
         const Frame &frame = m_frames[size_t(capture.frame)];
         if (capture.kind == Kind::DisplayName) {
-            channelNames[size_t(frame.index)].second.assign(text);
+            channelNames[size_t(frame.index)].second.assign(
+                texts.constData() + capture.begin, size_t(length));
         } else {
             Programme &programme = programmes[size_t(frame.index)];
-            const qsizetype offset = qsizetype(texts.size());
-            texts.append(text);
             if (capture.kind == Kind::Title) {
-                programme.title = offset;
-                programme.titleLength = qsizetype(text.size());
+                programme.title = capture.begin;
+                programme.titleLength = length;
             } else {
-                programme.description = offset;
-                programme.descriptionLength = qsizetype(text.size());
+                programme.description = capture.begin;
+                programme.descriptionLength = length;
             }
         }
-        if (m_captures.empty()) {
-            m_text.clear();
+        if (m_captures.empty())
             m_scanner->setTextSink(nullptr);
-        }
     }
 
     const qint64 m_now;
@@ -194,12 +195,11 @@ private:
     qsizetype m_depth = 0;
     Kind m_started = Kind::Other;
     unsigned m_seen = 0; // attributes already read of the element being started
-    std::string m_id; // "id" of a channel, "channel" of a programme
-    std::string m_start;
-    std::string m_stop;
+    QByteArray m_id; // "id" of a channel, "channel" of a programme
+    QByteArray m_start;
+    QByteArray m_stop;
     std::vector<Frame> m_frames; // open channels and programmes
     std::vector<Capture> m_captures;
-    std::string m_text;
     std::unordered_map<std::string, qint32> m_channelIndex;
 };
 
@@ -246,27 +246,17 @@ GuideProgrammeList sortedProgrammes(GuideCollector &collected)
     });
 
     auto batch = std::make_shared<GuideBatch>();
-    qsizetype textSize = 0;
-    for (const GuideCollector::Programme &item : pending)
-        textSize
-            += (item.title < 0 ? qsizetype(defaultTitle.size()) : item.titleLength) + item.descriptionLength;
-    batch->text.reserve(textSize);
+    batch->text = std::move(collected.texts);
+    const qsizetype defaultTitleOffset = batch->text.size();
+    batch->text.append(defaultTitle.data(), qsizetype(defaultTitle.size()));
     batch->rows.reserve(pending.size());
-    const std::string &texts = collected.texts;
     for (const qint32 index : order) {
         const GuideCollector::Programme &item = pending[size_t(index)];
-        const std::string_view title = item.title < 0
-            ? defaultTitle
-            : std::string_view(texts).substr(size_t(item.title), size_t(item.titleLength));
-        const std::string_view description = item.description < 0
-            ? std::string_view()
-            : std::string_view(texts).substr(size_t(item.description), size_t(item.descriptionLength));
-        const qsizetype titleOffset = batch->text.size();
-        batch->text.append(title.data(), qsizetype(title.size()));
-        const qsizetype descriptionOffset = batch->text.size();
-        batch->text.append(description.data(), qsizetype(description.size()));
-        batch->rows.push_back({ item.start, item.stop, titleOffset, descriptionOffset, qint32(title.size()),
-            qint32(description.size()), item.channel });
+        const bool titled = item.title >= 0;
+        batch->rows.push_back({ item.start, item.stop, titled ? item.title : defaultTitleOffset,
+            item.description < 0 ? 0 : item.description,
+            qint32(titled ? item.titleLength : qsizetype(defaultTitle.size())),
+            qint32(item.descriptionLength), item.channel });
     }
     batch->channels = std::move(channels);
 

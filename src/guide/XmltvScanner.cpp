@@ -131,12 +131,12 @@ std::size_t XmltvScanner::scan(const char *data, std::size_t size, bool final)
     return read;
 }
 
-void XmltvScanner::append(std::string *sink, const char *from, const char *to)
+void XmltvScanner::append(QByteArray *sink, const char *from, const char *to)
 {
     if (!sink || m_pieceCut || from == to)
         return;
     if (!m_latin1) {
-        sink->append(from, to);
+        sink->append(from, qsizetype(to - from));
         return;
     }
     for (; from != to; ++from) {
@@ -150,7 +150,7 @@ void XmltvScanner::append(std::string *sink, const char *from, const char *to)
     }
 }
 
-void XmltvScanner::appendByte(std::string *sink, char c)
+void XmltvScanner::appendByte(QByteArray *sink, char c)
 {
     if (sink && !m_pieceCut)
         sink->push_back(c);
@@ -277,11 +277,11 @@ XmltvScanner::EntityResult XmltvScanner::entityStep(char c)
 
 // Replaces the reference as written by its character, in UTF-8 (code points beyond Unicode are
 // written in the same four-byte pattern). U+0000 ends the piece there.
-void XmltvScanner::finishEntity(std::string *sink)
+void XmltvScanner::finishEntity(QByteArray *sink)
 {
     if (!sink || m_pieceCut)
         return;
-    sink->resize(m_entity.start);
+    sink->resize(qsizetype(m_entity.start));
     const std::uint32_t code = m_entity.code;
     if (code == 0) {
         m_pieceCut = true;
@@ -376,7 +376,7 @@ const char *XmltvScanner::run(const char *p, const char *end, bool final)
                     if (*p == '<' || *p == 0)
                         break;
                     if (*p == '&') {
-                        m_entity = Entity { AfterAmpersand, 0, m_sink->size() };
+                        m_entity = Entity { AfterAmpersand, 0, std::size_t(m_sink->size()) };
                         appendByte(m_sink, '&');
                         ++p;
                         m_state = State::TextEntity;
@@ -407,7 +407,7 @@ const char *XmltvScanner::run(const char *p, const char *end, bool final)
             if (p == end)
                 return p;
             const bool text = m_state == State::TextEntity;
-            std::string *sink = text ? m_sink : m_valueSink;
+            QByteArray *sink = text ? m_sink : m_valueSink;
             switch (entityStep(*p)) {
             case EntityResult::More:
                 appendByte(sink, *p);
@@ -593,7 +593,7 @@ const char *XmltvScanner::run(const char *p, const char *end, bool final)
                     if (c == m_quote || c == 0)
                         break;
                     if (c == '&') {
-                        m_entity = Entity { AfterAmpersand, 0, m_valueSink->size() };
+                        m_entity = Entity { AfterAmpersand, 0, std::size_t(m_valueSink->size()) };
                         appendByte(m_valueSink, '&');
                         ++p;
                         m_state = State::AttributeEntity;

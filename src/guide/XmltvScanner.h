@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,7 @@ public:
         // A start tag is read up to its name; returns whether its attributes are wanted.
         virtual bool elementStarted(std::string_view name) = 0;
         // For a wanted element: where the decoded value of this attribute goes, or null.
-        virtual std::string *attributeTarget(std::string_view name) = 0;
+        virtual QByteArray *attributeTarget(std::string_view name) = 0;
         virtual void startTagEnded() = 0;
         // The element closed (after its start tag ended, also for an empty-element tag).
         virtual void elementEnded() = 0;
@@ -40,7 +41,7 @@ public:
     explicit XmltvScanner(Handler &handler, bool latin1);
 
     // Where decoded character data goes while the handler wants it; null skips it.
-    void setTextSink(std::string *sink) { m_sink = sink; }
+    void setTextSink(QByteArray *sink) { m_sink = sink; }
 
     // Reads as much of [data, data + size) as it can and returns how much it read; the rest (fewer
     // than `maxLookahead` bytes, or from a NUL byte on) must be given again with what follows.
@@ -104,10 +105,10 @@ private:
     std::size_t scan(const char *data, std::size_t size, bool final);
     const char *run(const char *p, const char *end, bool final);
     EntityResult entityStep(char c);
-    void finishEntity(std::string *sink);
+    void finishEntity(QByteArray *sink);
 
-    void append(std::string *sink, const char *from, const char *to);
-    void appendByte(std::string *sink, char c);
+    void append(QByteArray *sink, const char *from, const char *to);
+    void appendByte(QByteArray *sink, char c);
     void fail(const char *text, const char *at);
     void failAtOffset(const char *text, std::int64_t offset);
     std::int64_t offsetOf(const char *at) const { return m_base + (at - m_data); }
@@ -118,8 +119,8 @@ private:
 
     Handler &m_handler;
     const bool m_latin1;
-    std::string *m_sink = nullptr; // character data, while wanted
-    std::string *m_valueSink = nullptr; // the attribute value being read, while wanted
+    QByteArray *m_sink = nullptr; // character data, while wanted
+    QByteArray *m_valueSink = nullptr; // the attribute value being read, while wanted
     bool m_pieceCut = false; // a reference to U+0000 ended the current piece
 
     State m_state = State::Start;
