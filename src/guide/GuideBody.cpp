@@ -3,8 +3,9 @@
 #include "guide/GzipInflate.h"
 #include "guide/XmltvReader.h"
 
-#include <algorithm>
 #include <simdjson.h>
+
+#include <algorithm>
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include "net/Failure.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <climits>
-#include <zlib.h>
 
 namespace {
 
@@ -21,7 +22,7 @@ bool startsWithGzipMagic(const unsigned char *data, qint64 available)
 [[noreturn]] void damaged(const z_stream &stream, const char *fallback)
 {
     throw Failure(QStringLiteral("gzip data could not be decompressed: ")
-        + QString::fromUtf8(stream.msg ? stream.msg : fallback));
+                  + QString::fromUtf8(stream.msg ? stream.msg : fallback));
 }
 
 class Inflater
@@ -46,7 +47,7 @@ private:
 // buffer at a time (when given). Either way more than `limit` bytes are refused as soon as they
 // appear.
 qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit, QByteArray *output,
-    const InflatedPiece *piece = nullptr)
+                      const InflatedPiece *piece = nullptr)
 {
     QByteArray scratch;
     QByteArray &target = output ? *output : scratch;
@@ -59,7 +60,7 @@ qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit
     z_stream &stream = inflater.stream();
     qint64 consumed = 0;
     qint64 produced = 0; // in total
-    qint64 filled = 0; // in `target`
+    qint64 filled = 0;   // in `target`
     for (;;) {
         if (filled == target.size()) {
             if (output) {
@@ -107,8 +108,7 @@ qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit
 
 bool looksLikeGzip(const QByteArray &body)
 {
-    return body.size() > 2
-        && startsWithGzipMagic(reinterpret_cast<const unsigned char *>(body.constData()), 2);
+    return body.size() > 2 && startsWithGzipMagic(reinterpret_cast<const unsigned char *>(body.constData()), 2);
 }
 
 QByteArray inflateGzip(const QByteArray &compressed, qint64 limit)
@@ -139,5 +139,5 @@ QByteArray inflateGzip(const QByteArray &compressed, qint64 limit)
 void inflateGzipPieces(const QByteArray &compressed, qint64 limit, const InflatedPiece &piece)
 {
     inflateMembers(reinterpret_cast<const unsigned char *>(compressed.constData()), compressed.size(), limit,
-        nullptr, &piece);
+                   nullptr, &piece);
 }
