@@ -104,6 +104,7 @@ private:
 
     std::size_t scan(const char *data, std::size_t size, bool final);
     const char *run(const char *p, const char *end, bool final);
+    void startEntity(QByteArray *sink);
     EntityResult entityStep(char c);
     void finishEntity(QByteArray *sink);
 
