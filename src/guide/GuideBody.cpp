@@ -3,9 +3,8 @@
 #include "guide/GzipInflate.h"
 #include "guide/XmltvReader.h"
 
-#include <simdjson.h>
-
 #include <algorithm>
+#include <simdjson.h>
 
 namespace {
 
@@ -117,6 +116,6 @@ GuideProgrammeList readGuideBody(QByteArray body, const QDateTime &now, qint64 m
         }
     }
     const TextEncoding encoding
-        = QByteArrayView(body).isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Latin1;
+        = isUtf8(body.constData(), body.size()) ? TextEncoding::Utf8 : TextEncoding::Latin1;
     return parseXmltv(body, encoding, now);
 }
