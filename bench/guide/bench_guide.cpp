@@ -42,10 +42,7 @@ void parseToSortedList(benchmark::State &state)
     const QByteArray &source = plainGuide();
     qsizetype kept = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        QByteArray copy(source.constData(), source.size()); // parsed in place: a fresh buffer each time
-        state.ResumeTiming();
-        const GuideProgrammeList programmes = readGuideBody(std::move(copy), now);
+        const GuideProgrammeList programmes = readGuideBody(source, now); // read, not changed
         kept = programmes.size();
         benchmark::DoNotOptimize(programmes.data());
     }

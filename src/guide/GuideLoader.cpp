@@ -46,7 +46,8 @@ QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntr
     if (transport.isClosed())
         throw Failure(QStringLiteral("network error: request aborted"));
 
-    // The body moves to the thread pool without a copy: the document is parsed in place.
+    // The body moves to the thread pool without a copy; a gzip body is inflated there a piece at a
+    // time, so the inflated document is never held whole.
     auto body = std::make_shared<QByteArray>(std::move(response.body));
     const qint64 maxInflated = limits.maxInflatedBytes;
     // The work is made outside the co_await expression: g++ 12 destroys the temporaries of

@@ -43,9 +43,11 @@ private:
     z_stream m_stream {};
 };
 
-// Inflates every member into `output`, or, without one, only counts the inflated bytes. Either way
-// more than `limit` bytes are refused as soon as they appear.
-qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit, QByteArray *output)
+// Inflates every member into `output`, or, without one, hands the inflated bytes to `piece` a
+// buffer at a time (when given). Either way more than `limit` bytes are refused as soon as they
+// appear.
+qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit, QByteArray *output,
+                      const InflatedPiece *piece = nullptr)
 {
     QByteArray scratch;
     QByteArray &target = output ? *output : scratch;
@@ -61,10 +63,13 @@ qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit
     qint64 filled = 0;   // in `target`
     for (;;) {
         if (filled == target.size()) {
-            if (output)
+            if (output) {
                 target.resize(qsizetype(std::min<qint64>(filled * 2, limit + 1)));
-            else
+            } else {
+                if (piece)
+                    (*piece)(target.constData(), qsizetype(filled));
                 filled = 0;
+            }
         }
         stream.next_in = const_cast<unsigned char *>(input + consumed);
         stream.avail_in = uInt(std::min<qint64>(inputSize - consumed, UINT_MAX));
@@ -94,6 +99,8 @@ qint64 inflateMembers(const unsigned char *input, qint64 inputSize, qint64 limit
     }
     if (output)
         output->resize(qsizetype(produced));
+    else if (piece && filled > 0)
+        (*piece)(target.constData(), qsizetype(filled));
     return produced;
 }
 
@@ -127,4 +134,10 @@ QByteArray inflateGzip(const QByteArray &compressed, qint64 limit)
     if (output.capacity() - produced > produced / 8 + 4096)
         output.squeeze();
     return output;
+}
+
+void inflateGzipPieces(const QByteArray &compressed, qint64 limit, const InflatedPiece &piece)
+{
+    inflateMembers(reinterpret_cast<const unsigned char *>(compressed.constData()), compressed.size(), limit,
+                   nullptr, &piece);
 }

@@ -10,6 +10,7 @@ list(APPEND ORVO_CORE_SOURCES
   guide/NowNext.cpp guide/NowNext.h
   guide/ShortEpg.cpp guide/ShortEpg.h
   guide/XmltvReader.cpp guide/XmltvReader.h
+  guide/XmltvScanner.cpp guide/XmltvScanner.h guide/XmltvScannerStates.cpp
   guide/XmltvTime.cpp guide/XmltvTime.h)
 list(APPEND ORVO_CORE_SOURCES
   guide/GuideSearchIndex.cpp guide/GuideSearchIndex.h)

@@ -140,6 +140,45 @@ private Q_SLOTS:
         QCOMPARE(failureOf([&] { inflateGzip(gzip + gzip + gzip, 25000); }), u"EPG indisponível."_qs);
     }
 
+    // The inflater hands the reader 256 KiB at a time: a character cut between two pieces is still
+    // one character, and a byte that is not UTF-8 in a later piece makes the whole guide Latin-1.
+    void encodingAcrossInflatedPieces_data()
+    {
+        QTest::addColumn<QByteArray>("character");
+        QTest::addColumn<int>("before"); // bytes of the character in the first piece
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("2 bytes, cut after 1") << QByteArray("\xC3\xA7") << 1 << u"\u00E7"_qs;
+        QTest::newRow("3 bytes, cut after 1") << QByteArray("\xE2\x82\xAC") << 1 << u"\u20AC"_qs;
+        QTest::newRow("3 bytes, cut after 2") << QByteArray("\xE2\x82\xAC") << 2 << u"\u20AC"_qs;
+        QTest::newRow("4 bytes, cut after 3") << QByteArray("\xF0\x9F\x98\x80") << 3 << u"\U0001F600"_qs;
+        QTest::newRow("surrogate, cut after 1") << QByteArray("\xED\xA0\x80") << 1 << u"\u00ED\u00A0\u0080"_qs;
+        QTest::newRow("unfinished at the end of a piece") << QByteArray("\xC3") << 1 << u"\u00C3"_qs;
+    }
+    void encodingAcrossInflatedPieces()
+    {
+        QFETCH(QByteArray, character);
+        QFETCH(int, before);
+        QFETCH(QString, expected);
+        constexpr qsizetype piece = 256 * 1024;
+        const QByteArray head = "<tv><programme start=\"20250601120000\" stop=\"20250601130000\" channel=\"c\"><title>";
+        const QByteArray padding(piece - head.size() - before, 'a');
+        const QByteArray document = head + padding + character + "</title></programme></tv>";
+        const GuideProgrammeList programmes = readGuideBody(gzipOf(document), noon);
+        QCOMPARE(programmes.size(), 1);
+        QCOMPARE(programmes.first().title(), QString::fromLatin1(padding) + expected);
+    }
+
+    void latin1ByteInALaterPieceMakesTheWholeGuideLatin1()
+    {
+        const QByteArray document = guideDocument("\xC3\xA9") + QByteArray(300 * 1024, ' ') + "<!-- \xE9 -->";
+        const GuideProgrammeList programmes = readGuideBody(gzipOf(document), noon);
+        QCOMPARE(programmes.first().title(), u"\u00C3\u00A9"_qs);
+        QCOMPARE(readGuideBody(document, noon).first().title(), u"\u00C3\u00A9"_qs);
+        // Read as UTF-8 when the later piece is.
+        const QByteArray utf8 = guideDocument("\xC3\xA9") + QByteArray(300 * 1024, ' ') + "<!-- \xC3\xA9 -->";
+        QCOMPARE(readGuideBody(gzipOf(utf8), noon).first().title(), u"\u00E9"_qs);
+    }
+
     void gzipBombIsRefused()
     {
         QCOMPARE(inflateGzip(zeroBomb(3), maxInflatedGuideBytes), QByteArray(3 << 20, '\0'));
