@@ -187,7 +187,7 @@ private:
     {
         const QByteArray wrapped = '[' + QByteArray(raw.data(), qsizetype(raw.size())) + ']';
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+        const QJsonDocument document = readJsonKeepingIntegers(wrapped, &error);
         if (error.error != QJsonParseError::NoError)
             throw Failure(QStringLiteral("invalid JSON: ") + error.errorString());
         return jsonText(document.array().at(0)).toStdString();

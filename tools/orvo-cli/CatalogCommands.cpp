@@ -4,6 +4,7 @@
 #include "catalog/CatalogService.h"
 #include "catalog/Episodes.h"
 #include "catalog/FailureKind.h"
+#include "catalog/JsonNumber.h"
 #include "catalog/M3uParser.h"
 #include "catalog/StreamAddress.h"
 #include "catalog/TextDecoding.h"
@@ -38,7 +39,7 @@ QByteArray readFile(const QString &path)
 QJsonDocument readJsonFile(const QString &path)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(readFile(path), &error);
+    const QJsonDocument document = readJsonKeepingIntegers(readFile(path), &error);
     if (error.error != QJsonParseError::NoError)
         throw UsageError { QStringLiteral("%1 is not JSON: %2").arg(path, error.errorString()) };
     return document;
