@@ -284,7 +284,9 @@ QStringList CatalogItem::alternativeUrls() const
             = loadServers ? AccountServers() : (entry ? AccountServers(*entry) : AccountServers());
         const AccountServers &read = loadServers ? *m_batch->servers : servers;
         if (read.isXtream() && !read.isEmpty())
-            read.appendMoved(urls, loadServers && generated ? m_batch->streamUrlOrigin : hostOrigin(own));
+            read.appendMoved(urls,
+                loadServers && generated && itemKind != ItemKind::Series ? m_batch->streamUrlOrigin
+                                                                         : hostOrigin(own));
     }
 
     urls.removeDuplicates();

@@ -147,6 +147,13 @@ private Q_SLOTS:
                 u"http://c.example/movie/u/p/2.mp4"_s }));
     }
 
+    // A series has no address of its own: every server of the account is offered, its own included.
+    void aSeriesOffersEveryServer()
+    {
+        QCOMPARE(xtreamItem("{\"series_id\": 7}", ItemKind::Series).alternativeUrls(),
+            QStringList({ QString(), u"http://a.example"_s, u"http://b.example:81"_s }));
+    }
+
     void hlsLiveGetsTheTsFormSecond()
     {
         const CatalogItem item = xtreamItem("{\"stream_id\": 1, \"stream_type\": \"radio\", \"container_extension\": \"m3u8\"}", ItemKind::Radio,
