@@ -10,8 +10,11 @@
 #include <QSharedData>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
+
+class AccountServers;
 
 enum class ItemKind : quint8 { Live, Vod, Series, Radio };
 
@@ -76,6 +79,8 @@ public:
     std::optional<PlaylistEntry> entry;
     QString entryId;            // text form of the entry's "id" (Xtream ids)
     QString streamUrlPrefix;    // host/segment/user/password/ of generated URLs (Xtream)
+    QString streamUrlOrigin;    // the origin of every generated URL (Xtream)
+    std::shared_ptr<const AccountServers> servers; // the entry's servers, read once (Xtream)
     QString explicitKind;       // kind text of explicit rows whose kind is none of the four
     QExplicitlySharedDataPointer<CatalogBatch> owner; // explicit rows: the item whose playlist they share
     quint32 ownerRow = 0;

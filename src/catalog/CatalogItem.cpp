@@ -1,9 +1,7 @@
 #include "catalog/CatalogItem.h"
 
+#include "catalog/AccountServers.h"
 #include "catalog/StreamAddress.h"
-#include "net/Failure.h"
-
-#include <QUrl>
 
 QString kindName(ItemKind kind)
 {
@@ -158,21 +156,43 @@ bool CatalogItem::hasPlaylist() const
     return m_batch->entry.has_value();
 }
 
-std::optional<PlaylistEntry> CatalogItem::playlist() const
+const PlaylistEntry *CatalogItem::playlistEntry() const
 {
     if (m_batch->owner)
-        return CatalogItem(m_batch->owner, m_batch->ownerRow).playlist();
-    if (!m_batch->entry)
-        return std::nullopt;
-    PlaylistEntry entry = *m_batch->entry;
+        return CatalogItem(m_batch->owner, m_batch->ownerRow).playlistEntry();
+    return m_batch->entry ? &*m_batch->entry : nullptr;
+}
+
+CatalogItem::PlaylistAdditions CatalogItem::playlistAdditions() const
+{
+    if (m_batch->owner)
+        return CatalogItem(m_batch->owner, m_batch->ownerRow).playlistAdditions();
+    PlaylistAdditions added;
     const CatalogRow &row = rowData();
     if (m_batch->source == CatalogBatch::Source::Xtream) {
-        entry.insert(QLatin1String("_streamId"), m_batch->string(row.streamId));
-        entry.insert(QLatin1String("_generatedUrl"), bool(row.flags & CatalogRow::GeneratedUrl));
+        added.xtream = true;
+        added.streamId = m_batch->string(row.streamId);
+        added.generatedUrl = row.flags & CatalogRow::GeneratedUrl;
     }
     const auto recorded = m_batch->recordedHosts.constFind(m_row);
     if (recorded != m_batch->recordedHosts.cend())
-        entry.insert(QLatin1String("host"), *recorded);
+        added.host = *recorded;
+    return added;
+}
+
+std::optional<PlaylistEntry> CatalogItem::playlist() const
+{
+    const PlaylistEntry *base = playlistEntry();
+    if (!base)
+        return std::nullopt;
+    PlaylistEntry entry = *base;
+    const PlaylistAdditions added = playlistAdditions();
+    if (added.xtream) {
+        entry.insert(QLatin1String("_streamId"), added.streamId);
+        entry.insert(QLatin1String("_generatedUrl"), added.generatedUrl);
+    }
+    if (added.host)
+        entry.insert(QLatin1String("host"), *added.host);
     return entry;
 }
 
@@ -234,9 +254,17 @@ QStringList CatalogItem::alternativeUrls() const
 {
     const QString own = url();
     QStringList urls { own };
-    const std::optional<PlaylistEntry> entry = playlist();
     const ItemKind itemKind = rowData().kind;
-    const bool generated = entry && entry->value(QLatin1String("_generatedUrl")) == QJsonValue(true);
+    // An Xtream item reads the servers of its load, unless a host answered for it: that host then
+    // leads its own list.
+    const bool loadServers = m_batch->source == CatalogBatch::Source::Xtream && m_batch->servers
+        && !m_batch->recordedHosts.contains(m_row);
+    std::optional<PlaylistEntry> entry;
+    if (!loadServers)
+        entry = playlist();
+    const bool generated = loadServers
+        ? bool(rowData().flags & CatalogRow::GeneratedUrl)
+        : entry && entry->value(QLatin1String("_generatedUrl")) == QJsonValue(true);
 
     // A live stream is offered in both transport forms: MPEG-TS and HLS.
     if ((itemKind == ItemKind::Live || itemKind == ItemKind::Radio) && generated) {
@@ -251,29 +279,14 @@ QStringList CatalogItem::alternativeUrls() const
     }
 
     // The account's other servers serve the same paths.
-    if (entry && entry->value(QLatin1String("type")) == QJsonValue(QStringLiteral("xtream"))
-        && (generated || itemKind == ItemKind::Series)) {
-        QStringList hosts;
-        try {
-            hosts = hostList(*entry);
-        } catch (const Failure &) {
-            // A host list that cannot be built offers no further servers.
-        }
-        const QStringList sameServer = urls;
-        const QString ownOrigin = hostOrigin(own);
-        for (const QString &host : std::as_const(hosts)) {
-            const QString origin = hostOrigin(host);
-            if (origin.isEmpty() || origin == ownOrigin)
-                continue;
-            const QUrl hostUrl(host);
-            for (const QString &candidate : sameServer) {
-                const QUrl source(candidate);
-                QUrl moved = hostUrl;
-                moved.setPath(source.path(QUrl::FullyEncoded), QUrl::TolerantMode);
-                moved.setQuery(source.hasQuery() ? source.query(QUrl::FullyEncoded) : QString(), QUrl::TolerantMode);
-                urls.append(moved.toString(QUrl::FullyEncoded));
-            }
-        }
+    if (generated || itemKind == ItemKind::Series) {
+        const AccountServers servers
+            = loadServers ? AccountServers() : (entry ? AccountServers(*entry) : AccountServers());
+        const AccountServers &read = loadServers ? *m_batch->servers : servers;
+        if (read.isXtream() && !read.isEmpty())
+            read.appendMoved(urls,
+                loadServers && generated && itemKind != ItemKind::Series ? m_batch->streamUrlOrigin
+                                                                         : hostOrigin(own));
     }
 
     urls.removeDuplicates();

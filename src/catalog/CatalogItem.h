@@ -51,6 +51,17 @@ public:
     // The item's own view of its playlist: for Xtream items the load's entry with "_streamId",
     // "_generatedUrl" and the host that last answered a request made for this item.
     std::optional<PlaylistEntry> playlist() const;
+    // playlist() in its two parts, for writers of many items: the entry it starts from (shared by
+    // the items of a load; null without a playlist) and the members the item sets in it.
+    struct PlaylistAdditions
+    {
+        bool xtream = false;         // "_streamId" and "_generatedUrl" are set
+        QString streamId;            // "_streamId"
+        bool generatedUrl = false;   // "_generatedUrl"
+        std::optional<QString> host; // "host"
+    };
+    const PlaylistEntry *playlistEntry() const;
+    PlaylistAdditions playlistAdditions() const;
     qint64 categoryIndex() const;
     bool adult() const;
     QString epgChannelId() const;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
 #include <string>
 #include <string_view>
 
@@ -13,3 +17,8 @@ std::string jsonNumberText(std::string_view token);
 
 // From a number held as a double.
 std::string jsonDoubleText(double number);
+
+// QJsonDocument::fromJson, except that an integer beyond the signed 64-bit range and within the
+// unsigned one is read as a string of its digits: a JSON value holds such a number only as a
+// double, which loses digits, and the text form of an id that large must keep every one.
+QJsonDocument readJsonKeepingIntegers(const QByteArray &utf8, QJsonParseError *error);

@@ -1,5 +1,6 @@
 #include "catalog/TextDecoding.h"
 
+#include "catalog/JsonNumber.h"
 #include "net/Failure.h"
 
 #include <QStringDecoder>
@@ -39,7 +40,7 @@ QJsonDocument parseJsonAnswer(const QByteArray &utf8)
     if (startsWithByteOrderMark(utf8))
         throw Failure(QStringLiteral("invalid JSON: byte-order mark before the value"));
     QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    QJsonDocument document = readJsonKeepingIntegers(utf8, &error);
     if (error.error != QJsonParseError::NoError)
         throw Failure(QStringLiteral("invalid JSON: ") + error.errorString());
     return document;

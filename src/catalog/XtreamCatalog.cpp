@@ -1,5 +1,6 @@
 #include "catalog/XtreamCatalog.h"
 
+#include "catalog/AccountServers.h"
 #include "catalog/JsonNumber.h"
 #include "catalog/RadioRule.h"
 #include "catalog/StreamAddress.h"
@@ -186,7 +187,7 @@ private:
     {
         const QByteArray wrapped = '[' + QByteArray(raw.data(), qsizetype(raw.size())) + ']';
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+        const QJsonDocument document = readJsonKeepingIntegers(wrapped, &error);
         if (error.error != QJsonParseError::NoError)
             throw Failure(QStringLiteral("invalid JSON: ") + error.errorString());
         return jsonText(document.array().at(0)).toStdString();
@@ -443,6 +444,9 @@ QList<CatalogItem> buildXtreamItems(StreamListDraft draft, const CategoryTable &
     batch->entry = entry;
     batch->entryId = jsonText(entry.value(QLatin1String("id")));
     batch->streamUrlPrefix = streamUrlPrefix(entry, kind);
+    // The prefix ends inside the path, so it holds the whole origin of every generated URL.
+    batch->streamUrlOrigin = hostOrigin(batch->streamUrlPrefix);
+    batch->servers = std::make_shared<const AccountServers>(entry);
     batch->categories = categories.categories;
     const auto unknownCategory = quint32(batch->categories.size());
     batch->categories.push_back({ QStringLiteral("Geral"), qint64(categories.categories.size()) });

@@ -1,4 +1,5 @@
 list(APPEND ORVO_CORE_SOURCES
+  catalog/AccountServers.cpp catalog/AccountServers.h
   catalog/AdultCategory.cpp catalog/AdultCategory.h
   catalog/CatalogBatch.h
   catalog/CatalogItem.cpp catalog/CatalogItem.h

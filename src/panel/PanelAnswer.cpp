@@ -1,5 +1,6 @@
 #include "panel/PanelAnswer.h"
 
+#include "catalog/JsonNumber.h"
 #include "catalog/TextDecoding.h"
 #include "net/Failure.h"
 #include "net/HttpTransport.h"
@@ -44,7 +45,7 @@ std::optional<QJsonValue> decodePanelAnswer(const QByteArray &body)
     // A top-level scalar ("true", "3") is valid JSON too; QJsonDocument only reads containers.
     QJsonParseError error;
     const QJsonDocument document
-        = QJsonDocument::fromJson(QString(QLatin1Char('[') + *text + QLatin1Char(']')).toUtf8(), &error);
+        = readJsonKeepingIntegers(QString(QLatin1Char('[') + *text + QLatin1Char(']')).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1)
         return std::nullopt;
     return document.array().first();

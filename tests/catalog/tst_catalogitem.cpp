@@ -83,6 +83,77 @@ private Q_SLOTS:
         QCOMPARE(xtreamItem("{\"stream_id\": 1}", ItemKind::Live, account(hosts)).alternativeUrls(), urls);
     }
 
+    // An address moved onto another server keeps that server's scheme, credentials, port and
+    // fragment, and takes the item's path and query; awkward stream ids and extensions included.
+    void movedAddressesKeepTheServersForm_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QStringList>("moved");
+        const QByteArray plain = "{\"stream_id\": 1}";
+        QTest::newRow("port") << u"http://b.example:8080"_s << plain
+                              << QStringList { u"http://b.example:8080/live/u/p/1.ts"_s,
+                                     u"http://b.example:8080/live/u/p/1.m3u8"_s };
+        QTest::newRow("default port") << u"https://b.example:443"_s << plain
+                                      << QStringList { u"https://b.example:443/live/u/p/1.ts"_s,
+                                             u"https://b.example:443/live/u/p/1.m3u8"_s };
+        QTest::newRow("upper-case host and scheme")
+            << u"HTTP://B.Example"_s << plain
+            << QStringList { u"http://b.example/live/u/p/1.ts"_s, u"http://b.example/live/u/p/1.m3u8"_s };
+        QTest::newRow("credentials") << u"http://x:y%20z@b.example"_s << plain
+                                     << QStringList { u"http://x:y%20z@b.example/live/u/p/1.ts"_s,
+                                            u"http://x:y%20z@b.example/live/u/p/1.m3u8"_s };
+        QTest::newRow("path, query and fragment of the server")
+            << u"http://b.example/base/?k=v#f"_s << plain
+            << QStringList { u"http://b.example/live/u/p/1.ts#f"_s, u"http://b.example/live/u/p/1.m3u8#f"_s };
+        QTest::newRow("IPv6") << u"http://[::1]:81"_s << plain
+                              << QStringList { u"http://[::1]:81/live/u/p/1.ts"_s,
+                                     u"http://[::1]:81/live/u/p/1.m3u8"_s };
+        QTest::newRow("id that needs escaping")
+            << u"http://b.example"_s << QByteArray("{\"stream_id\": \"a b/é?\"}")
+            << QStringList { u"http://b.example/live/u/p/a%20b%2F%C3%A9%3F.ts"_s,
+                   u"http://b.example/live/u/p/a%20b%2F%C3%A9%3F.m3u8"_s };
+        QTest::newRow("extension with a query")
+            << u"http://b.example"_s
+            << QByteArray("{\"stream_id\": 1, \"container_extension\": \"ts?t=1 2\"}")
+            << QStringList { u"http://b.example/live/u/p/1.ts?t=1%202"_s,
+                   u"http://b.example/live/u/p/1.m3u8?t=1%202"_s };
+        QTest::newRow("extension with a fragment")
+            << u"http://b.example"_s << QByteArray("{\"stream_id\": 1, \"container_extension\": \"ts#x\"}")
+            << QStringList { u"http://b.example/live/u/p/1.ts"_s, u"http://b.example/live/u/p/1.m3u8"_s };
+    }
+    void movedAddressesKeepTheServersForm()
+    {
+        QFETCH(QString, server);
+        QFETCH(QByteArray, stream);
+        QFETCH(QStringList, moved);
+        const CatalogItem item = xtreamItem(stream, ItemKind::Live, account({ server }));
+        const QStringList urls = item.alternativeUrls();
+        QCOMPARE(urls.mid(urls.size() - moved.size()), moved);
+    }
+
+    // A host that answered for an item goes first in that item's list of servers, and only in its own.
+    void aRecordedHostLeadsTheItemsServers()
+    {
+        const auto items = buildXtreamItems(
+            scanStreamList("[{\"stream_id\": 1}, {\"stream_id\": 2}]", ItemKind::Vod), CategoryTable(),
+            ItemKind::Vod, account({ u"http://a.example"_s, u"http://b.example"_s, u"http://c.example"_s }));
+        items.at(0).recordHost(u"http://c.example"_s);
+        QCOMPARE(items.at(0).alternativeUrls(),
+            QStringList({ u"http://a.example/movie/u/p/1.mp4"_s, u"http://c.example/movie/u/p/1.mp4"_s,
+                u"http://b.example/movie/u/p/1.mp4"_s }));
+        QCOMPARE(items.at(1).alternativeUrls(),
+            QStringList({ u"http://a.example/movie/u/p/2.mp4"_s, u"http://b.example/movie/u/p/2.mp4"_s,
+                u"http://c.example/movie/u/p/2.mp4"_s }));
+    }
+
+    // A series has no address of its own: every server of the account is offered, its own included.
+    void aSeriesOffersEveryServer()
+    {
+        QCOMPARE(xtreamItem("{\"series_id\": 7}", ItemKind::Series).alternativeUrls(),
+            QStringList({ QString(), u"http://a.example"_s, u"http://b.example:81"_s }));
+    }
+
     void hlsLiveGetsTheTsFormSecond()
     {
         const CatalogItem item = xtreamItem("{\"stream_id\": 1, \"stream_type\": \"radio\", \"container_extension\": \"m3u8\"}", ItemKind::Radio,

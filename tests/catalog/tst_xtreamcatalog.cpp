@@ -1,5 +1,8 @@
+#include "catalog/StreamAddress.h"
+#include "catalog/TextDecoding.h"
 #include "catalog/XtreamCatalog.h"
 #include "net/Failure.h"
+#include "panel/PanelAnswer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,41 +135,86 @@ private Q_SLOTS:
         QCOMPARE(items.first().playlist()->value(u"_generatedUrl"_s), QJsonValue(generated));
     }
 
-    // The text form of a number is the same through either reader: the stream list's own and the
-    // JSON value that every other answer is read into.
+    // The text form of a number is the same through every reader: the stream list's own, the JSON
+    // value that every other provider answer is read into (categories: the ids must meet) and the
+    // panel's answer (entries: the item id and the stream URL are built from them).
     void numbersAsText_data()
     {
         QTest::addColumn<QByteArray>("number");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("heldByJsonValue"); // within what a JSON value holds exactly
-        QTest::newRow("2^53 + 1") << QByteArray("9007199254740993") << "9007199254740993" << true;
-        QTest::newRow("18 digits") << QByteArray("123456789012345678") << "123456789012345678" << true;
-        QTest::newRow("largest signed") << QByteArray("9223372036854775807") << "9223372036854775807" << true;
-        QTest::newRow("smallest signed")
-            << QByteArray("-9223372036854775808") << "-9223372036854775808" << true;
-        QTest::newRow("largest unsigned")
-            << QByteArray("18446744073709551615") << "18446744073709551615" << false;
-        QTest::newRow("zero") << QByteArray("0") << "0" << true;
-        QTest::newRow("negative zero") << QByteArray("-0") << "0" << true;
-        QTest::newRow("tenth") << QByteArray("0.1") << "0.1" << true;
-        QTest::newRow("third") << QByteArray("0.3333333333333333") << "0.3333333333333333" << true;
-        QTest::newRow("whole with a point") << QByteArray("1.0e1") << "10" << true;
-        QTest::newRow("whole exponent") << QByteArray("1E18") << "1000000000000000000" << true;
-        QTest::newRow("large fraction") << QByteArray("1.5e300") << "1.5e+300" << true;
-        QTest::newRow("small") << QByteArray("-2.5e-7") << "-2.5e-07" << true;
+        QTest::newRow("2^53 + 1") << QByteArray("9007199254740993") << "9007199254740993";
+        QTest::newRow("18 digits") << QByteArray("123456789012345678") << "123456789012345678";
+        QTest::newRow("largest signed") << QByteArray("9223372036854775807") << "9223372036854775807";
+        QTest::newRow("smallest signed") << QByteArray("-9223372036854775808") << "-9223372036854775808";
+        QTest::newRow("2^63") << QByteArray("9223372036854775808") << "9223372036854775808";
+        QTest::newRow("largest unsigned") << QByteArray("18446744073709551615") << "18446744073709551615";
+        QTest::newRow("2^64") << QByteArray("18446744073709551616") << "18446744073709551616";
+        QTest::newRow("below the smallest signed")
+            << QByteArray("-9223372036854775809") << "-9223372036854775808";
+        QTest::newRow("zero") << QByteArray("0") << "0";
+        QTest::newRow("negative zero") << QByteArray("-0") << "0";
+        QTest::newRow("tenth") << QByteArray("0.1") << "0.1";
+        QTest::newRow("third") << QByteArray("0.3333333333333333") << "0.3333333333333333";
+        QTest::newRow("whole with a point") << QByteArray("1.0e1") << "10";
+        QTest::newRow("whole exponent") << QByteArray("1E18") << "1000000000000000000";
+        QTest::newRow("unsigned digits with a fraction")
+            << QByteArray("18446744073709551615.5") << "18446744073709551616";
+        QTest::newRow("unsigned digits after the point")
+            << QByteArray("0.18446744073709551615") << "0.1844674407370955";
+        QTest::newRow("large fraction") << QByteArray("1.5e300") << "1.5e+300";
+        QTest::newRow("small") << QByteArray("-2.5e-7") << "-2.5e-07";
         QTest::newRow("beyond 64 bits")
-            << QByteArray("123456789012345678901234567890") << "1.2345678901234568e+29" << true;
+            << QByteArray("123456789012345678901234567890") << "1.2345678901234568e+29";
     }
     void numbersAsText()
     {
         QFETCH(QByteArray, number);
         QFETCH(QString, text);
-        QFETCH(bool, heldByJsonValue);
-        const auto items = build("[{\"stream_id\": " + number + ", \"name\": " + number + "}]", u"live"_s);
+        const QByteArray stream
+            = "[{\"stream_id\": " + number + ", \"name\": " + number + ", \"category_id\": " + number + "}]";
+        const QByteArray categories
+            = "[{\"category_id\": \"x\"}, {\"category_id\": " + number + ", \"category_name\": \"C\"}]";
+        const auto items = buildXtreamItems(scanStreamList(stream, ItemKind::Live),
+            CategoryTable::fromAnswer(parseJsonAnswer(categories).array()), ItemKind::Live, account());
         QCOMPARE(items.first().id(), u"p1:live:"_s + text);
         QCOMPARE(items.first().title(), text);
-        if (heldByJsonValue)
-            QCOMPARE(jsonText(QJsonDocument::fromJson('[' + number + ']').array().first()), text);
+        QCOMPARE(items.first().category(), u"C"_s);
+        QCOMPARE(items.first().categoryIndex(), 1);
+        QCOMPARE(jsonText(parseJsonAnswer('[' + number + ']').array().first()), text);
+
+        const std::optional<QJsonValue> panel = decodePanelAnswer("{\"playlists\": [{\"id\": " + number
+            + ", \"type\": \"xtream\", \"host\": \"http://a.example\", \"username\": " + number
+            + ", \"password\": \"p\"}]}");
+        QVERIFY(panel);
+        const DeviceConfiguration configuration = readDeviceConfiguration(*panel);
+        QCOMPARE(configuration.playlists.size(), 1);
+        const auto fromPanel = buildXtreamItems(scanStreamList("[{\"stream_id\": 1}]", ItemKind::Live),
+            CategoryTable(), ItemKind::Live, configuration.playlists.first());
+        QCOMPARE(fromPanel.first().id(), text + u":live:1"_s);
+        QCOMPARE(
+            fromPanel.first().url(), u"http://a.example/live/"_s + encodeUriComponent(text) + u"/p/1.ts"_s);
+    }
+
+    // Only numbers are read as their digits: strings and keys that hold such digits stay as written,
+    // escaped quotes and backslashes included.
+    void largeIntegersOnlyOutsideStrings()
+    {
+        const QJsonArray array
+            = parseJsonAnswer("[\"a\\\"18446744073709551615\", \"\\\\\", 18446744073709551615,"
+                              " {\"18446744073709551615\": -18446744073709551615}]")
+                  .array();
+        QCOMPARE(array.size(), 4);
+        QCOMPARE(array.at(0), QJsonValue(u"a\"18446744073709551615"_s));
+        QCOMPARE(array.at(1), QJsonValue(u"\\"_s));
+        QCOMPARE(jsonText(array.at(2)), u"18446744073709551615"_s);
+        QCOMPARE(array.at(3).toObject().keys(), QStringList { u"18446744073709551615"_s });
+        // An object's text form is the same through the stream list's reader.
+        const QByteArray object = "{\"b\": 18446744073709551615, \"a\": [1]}";
+        QCOMPARE(build("[{\"stream_id\": 1, \"name\": " + object + "}]", u"live"_s).first().title(),
+            jsonText(parseJsonAnswer('[' + object + ']').array().first()));
+        QCOMPARE(
+            jsonText(array.at(3).toObject().value(u"18446744073709551615"_s)), u"-18446744073709551616"_s);
+        QCOMPARE(failureOf([] { parseJsonAnswer("[018446744073709551615]"); }).left(13), u"invalid JSON:"_s);
     }
 
     void defaultsForMissingMembers()

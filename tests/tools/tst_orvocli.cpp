@@ -102,7 +102,9 @@ const QByteArray playlistText
 const QByteArray entryText = "{\"type\": \"xtream\", \"host\": \"http://h.example:8080\",\n"
     "    \"hosts\": [\"http://h.example:8080\", \"https://b.example\"], \"username\": \"u\", \"password\": \"p\\\"w\\\\\",\n"
     "    \"id\": 42, \"ratio\": 0.1, \"big\": 9007199254740993, \"tiny\": 1.5e-7, \"huge\": 1e300, \"none\": null,\n"
-    "    \"name\": \"Lista ☃ \\u0001\", \"nested\": {\"é\": [1, 2.5, null, true, {}], \"A\": []}}";
+    "    \"name\": \"Lista ☃ \\u0001\", \"nested\": {\"é\": [1, 2.5, null, true, {}], \"A\": []},\n"
+    // Keys around and equal to those an item sets in its playlist.
+    "    \"Zona\": 1, \"_a\": 2, \"_streamId\": \"old\", \"_t\": 3, \"hostname\": 4, \"ê\": 5}";
 const QByteArray categoriesText = "[{\"category_id\": \"1\", \"category_name\": \"Desporto \\\"PT\\\"\"},\n"
     "    {\"category_id\": 2, \"category_name\": \"Adultos\"}]";
 const QByteArray streamsText = "[\n"

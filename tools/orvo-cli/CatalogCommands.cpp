@@ -1,10 +1,10 @@
 // orvo-cli commands over the catalogue: playlists, Xtream answers, episodes, failure kinds, hosts.
 #include "CliCommand.h"
 #include "JsonStream.h"
-
 #include "catalog/CatalogService.h"
 #include "catalog/Episodes.h"
 #include "catalog/FailureKind.h"
+#include "catalog/JsonNumber.h"
 #include "catalog/M3uParser.h"
 #include "catalog/StreamAddress.h"
 #include "catalog/TextDecoding.h"
@@ -16,8 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
+#include <array>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -37,7 +39,7 @@ QByteArray readFile(const QString &path)
 QJsonDocument readJsonFile(const QString &path)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(readFile(path), &error);
+    const QJsonDocument document = readJsonKeepingIntegers(readFile(path), &error);
     if (error.error != QJsonParseError::NoError)
         throw UsageError { QStringLiteral("%1 is not JSON: %2").arg(path, error.errorString()) };
     return document;
@@ -93,9 +95,96 @@ ItemKind kindArgument(const QString &text)
     return *kind;
 }
 
-// One item as a JSON object, its members in the order a QJsonObject keeps them (sorted).
-void writeItem(JsonStream &out, const CatalogItem &item, bool withPlaylist)
+// Items' playlists as QJsonDocument writes item.playlist(), without building that object per
+// item: the items of a load share one entry, whose members are written out once and then copied,
+// with the item's own members merged in by key.
+class PlaylistWriter
 {
+public:
+    void write(JsonStream &out, const CatalogItem &item)
+    {
+        const PlaylistEntry *entry = item.playlistEntry();
+        if (!entry) {
+            out.raw("null");
+            return;
+        }
+        const std::vector<Member> &members = membersOf(entry);
+        const CatalogItem::PlaylistAdditions added = item.playlistAdditions();
+        // In key order, as QJsonObject keeps its members.
+        std::array<const char *, 3> keys {};
+        size_t count = 0;
+        if (added.xtream) {
+            keys[count++] = "_generatedUrl";
+            keys[count++] = "_streamId";
+        }
+        if (added.host)
+            keys[count++] = "host";
+        const auto writeAdded = [&](const char *key) {
+            out.key(key);
+            if (qstrcmp(key, "host") == 0)
+                out.string(*added.host);
+            else if (qstrcmp(key, "_generatedUrl") == 0)
+                out.boolean(added.generatedUrl);
+            else
+                out.string(added.streamId);
+        };
+        out.raw('{');
+        bool first = true;
+        const auto separate = [&] {
+            if (!first)
+                out.raw(',');
+            first = false;
+        };
+        size_t next = 0;
+        for (const Member &member : members) {
+            while (next < count && QLatin1String(keys[next]) < member.key) {
+                separate();
+                writeAdded(keys[next++]);
+            }
+            separate();
+            if (next < count && QLatin1String(keys[next]) == member.key)
+                writeAdded(keys[next++]); // replaces the entry's own member
+            else
+                out.raw(QByteArrayView(member.text));
+        }
+        while (next < count) {
+            separate();
+            writeAdded(keys[next++]);
+        }
+        out.raw('}');
+    }
+
+private:
+    struct Member
+    {
+        QString key;
+        QByteArray text; // "key":value
+    };
+
+    const std::vector<Member> &membersOf(const PlaylistEntry *entry)
+    {
+        const auto known = m_entries.find(entry);
+        if (known != m_entries.end())
+            return known->second;
+        std::vector<Member> members;
+        JsonStream text(nullptr);
+        for (auto member = entry->begin(); member != entry->end(); ++member) {
+            text.string(member.key());
+            text.raw(':');
+            text.value(member.value());
+            members.push_back({ member.key(), text.take() });
+        }
+        return m_entries.emplace(entry, std::move(members)).first->second;
+    }
+
+    // Entries stay where they are while the items that hold them live, which is the whole run.
+    std::unordered_map<const PlaylistEntry *, std::vector<Member>> m_entries;
+};
+
+// One item as a JSON object, its members in the order a QJsonObject keeps them (sorted).
+void writeItem(JsonStream &out, const CatalogItem &item, PlaylistWriter *playlists)
+{
+    const bool withPlaylist = playlists != nullptr;
     const auto next = [&out](const char *key) {
         out.raw(',');
         out.key(key);
@@ -138,8 +227,7 @@ void writeItem(JsonStream &out, const CatalogItem &item, bool withPlaylist)
     out.string(item.logo());
     if (withPlaylist) {
         next("playlist");
-        const std::optional<PlaylistEntry> playlist = item.playlist();
-        out.value(playlist ? QJsonValue(*playlist) : QJsonValue());
+        playlists->write(out, item);
     }
     next("title");
     out.string(item.title());
@@ -155,11 +243,12 @@ void printItems(const QList<CatalogItem> &items, bool count, bool withPlaylist)
         return;
     }
     JsonStream out(stdout);
+    PlaylistWriter playlists;
     out.raw('[');
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             out.raw(',');
-        writeItem(out, items.at(i), withPlaylist);
+        writeItem(out, items.at(i), withPlaylist ? &playlists : nullptr);
         out.flush();
     }
     out.raw("]\n");

@@ -73,7 +73,8 @@ char *escape(char *cursor, QStringView text)
 JsonStream::JsonStream(std::FILE *out)
     : m_out(out)
 {
-    m_buffer.reserve(flushBytes + 64 * 1024);
+    if (m_out)
+        m_buffer.reserve(flushBytes + 64 * 1024);
 }
 
 JsonStream::~JsonStream()
@@ -148,7 +149,7 @@ void JsonStream::value(const QJsonValue &value)
 
 void JsonStream::flush(bool force)
 {
-    if (m_buffer.isEmpty() || (!force && m_buffer.size() < flushBytes))
+    if (!m_out || m_buffer.isEmpty() || (!force && m_buffer.size() < flushBytes))
         return;
     std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), m_out);
     m_buffer.resize(0); // keeps its room

@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QStringView>
 #include <cstdio>
+#include <utility>
 
 // JSON written piece by piece to a stream, byte for byte as QJsonDocument's compact form writes
 // the same values, without ever holding the whole document: item lists of 160,000 entries go out
@@ -11,6 +12,7 @@
 class JsonStream
 {
 public:
+    // A stream with no file only gathers: take() hands over what was written.
     explicit JsonStream(std::FILE *out);
     ~JsonStream(); // flushes
     JsonStream(const JsonStream &) = delete;
@@ -18,6 +20,7 @@ public:
 
     void raw(char c) { m_buffer.append(c); }
     void raw(const char *text) { m_buffer.append(text); }
+    void raw(QByteArrayView text) { m_buffer.append(text); }
     // "key": (the key written as a JSON string)
     void key(const char *key);
     void string(QStringView text);
@@ -28,6 +31,7 @@ public:
     void value(const QJsonValue &value);
     // Hands what is buffered to the stream once enough has gathered (or always with `force`).
     void flush(bool force = false);
+    QByteArray take() { return std::exchange(m_buffer, {}); }
 
 private:
     std::FILE *m_out;
