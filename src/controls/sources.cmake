@@ -4,9 +4,12 @@ list(APPEND ORVO_UI_SOURCES
   controls/KeyFocus.cpp controls/KeyFocus.h
   controls/RemoteKeys.cpp controls/RemoteKeys.h)
 list(APPEND ORVO_QML_FILES
+  controls/DialogText.qml
+  controls/DimmedBackdrop.qml
   controls/FocusMark.qml
   controls/OrvoButton.qml
   controls/OrvoComboBox.qml
+  controls/OrvoDialog.qml
   controls/OrvoIconButton.qml
   controls/OrvoMenuItem.qml
   controls/OrvoRow.qml

@@ -246,19 +246,14 @@ Page {
         }
     }
 
-    Dialog {
+    OrvoDialog {
         id: programmeDialog
         objectName: "programmeDialog"
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: Math.min(view.width - 48, 560)
         height: Math.min(implicitHeight, view.height - 48)
-        modal: true
         focus: true
         title: guide.programmeTitle
-        Material.elevation: 0
-        background: Rectangle { color: Theme.surface; radius: Theme.radius }
         header: Label {
             objectName: "programmeTitle"
             text: programmeDialog.title
@@ -275,14 +270,10 @@ Page {
             (programmeList.visible ? programmeList : searchField).forceActiveFocus(Qt.TabFocusReason);
         }
 
-        contentItem: ScrollView {
-            clip: true
-            Label {
-                objectName: "programmeText"
-                width: programmeDialog.availableWidth
-                text: guide.programmeText
-                wrapMode: Text.Wrap
-            }
+        contentItem: DialogText {
+            labelName: "programmeText"
+            maximumHeight: Number.POSITIVE_INFINITY
+            text: guide.programmeText
         }
 
         footer: DialogButtonBox {

@@ -49,33 +49,13 @@ Page {
         }
     }
 
-    ColumnLayout {
+    MessagePanel {
         objectName: "noEpisodes"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
+        anchors.fill: parent
         visible: view.screen.empty
-        spacing: 12
-
-        VectorIcon {
-            Layout.alignment: Qt.AlignHCenter
-            name: "videoLibrary"
-            size: 56
-            color: Material.secondaryTextColor
-        }
-        Label {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            text: "Sem episódios"
-            font.pixelSize: 20
-            font.bold: true
-        }
-        Label {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: "O fornecedor ainda não disponibilizou episódios."
-            color: Material.secondaryTextColor
-        }
+        icon: "collection"
+        title: "Sem episódios"
+        message: "O fornecedor ainda não disponibilizou episódios."
     }
 
     ListView {

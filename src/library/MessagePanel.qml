@@ -30,6 +30,7 @@ Flickable {
         spacing: 12
 
         IconGlyph {
+            objectName: "messagePanelIcon"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 60
             height: 60

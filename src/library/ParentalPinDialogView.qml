@@ -9,20 +9,15 @@ import "../controls"
 // The parental PIN dialog: masked four-digit fields, Enter submits, the error in amber below
 // the fields. A tap outside does not close it; Escape (and Back) cancels, except while a new PIN
 // is being saved: the dialog then stays until the save has ended, to show if it failed.
-Dialog {
+OrvoDialog {
     id: pinView
 
     required property ParentalPinDialog dialog
 
     objectName: "pinDialog"
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     closePolicy: dialog && dialog.busy ? Popup.NoAutoClose : Popup.CloseOnEscape
     visible: dialog ? dialog.open : false
     title: dialog ? dialog.title : ""
-    Material.elevation: 0
-    Material.background: Theme.surface
 
     onOpened: firstFieldBlock.field.forceActiveFocus(Qt.TabFocusReason)
 

@@ -7,22 +7,17 @@ import Orvo
 import "../controls"
 
 // The expiring-list notice with the payment request button. A tap outside closes it.
-Dialog {
+OrvoDialog {
     id: paymentView
 
     required property PaymentRequestDialog dialog
     readonly property PaymentRequestButton button: dialog ? dialog.button : null
 
     objectName: "paymentDialog"
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 440, 440)
-    modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     visible: dialog ? dialog.open : false
     title: dialog ? dialog.title : ""
-    Material.elevation: 0
-    Material.background: Theme.surface
 
     onOpened: understood.forceActiveFocus(Qt.TabFocusReason)
     onClosed: if (dialog) dialog.close()

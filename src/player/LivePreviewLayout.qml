@@ -17,6 +17,11 @@ FocusScope {
     required property PlayerScreen screen
     required property Item picture
 
+    // Where the channel list was scrolled when this layout was last shown, or -1: the layout is
+    // built anew on every return from full screen, and the list stays where the viewer left it.
+    property real channelScroll: -1
+    signal channelScrolled(real contentY)
+
     objectName: "livePreview"
     focus: true
 
@@ -115,7 +120,15 @@ FocusScope {
                     if (!event.isAutoRepeat)
                         layout.screen.playRow(currentIndex);
                 }
-                Component.onCompleted: positionViewAtIndex(currentIndex, ListView.Center)
+                property bool scrollRestored: false
+                Component.onCompleted: {
+                    if (layout.channelScroll >= 0)
+                        contentY = layout.channelScroll;
+                    else
+                        positionViewAtIndex(currentIndex, ListView.Center);
+                    scrollRestored = true;
+                }
+                onContentYChanged: if (scrollRestored) layout.channelScrolled(contentY)
 
                 delegate: ItemDelegate {
                     id: row
@@ -216,17 +229,23 @@ FocusScope {
                         running: visible
                         visible: layout.screen.buffering && !layout.screen.hasError
                     }
+                    // Centred over the picture; scrolls when the preview is too short for it.
                     Flickable {
+                        id: errorBlock
+
                         objectName: "previewError"
                         anchors.fill: parent
                         anchors.margins: 12
                         visible: layout.screen.hasError
-                        contentHeight: errorColumn.implicitHeight
+                        contentHeight: Math.max(height, errorColumn.implicitHeight)
+                        boundsBehavior: Flickable.StopAtBounds
                         clip: true
                         ColumnLayout {
                             id: errorColumn
                             width: parent.width
+                            y: Math.max(0, (errorBlock.height - implicitHeight) / 2)
                             Label {
+                                objectName: "previewErrorText"
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.Wrap

@@ -18,6 +18,8 @@ FocusScope {
     signal closed()
 
     property int windowVisibility: Window.Windowed
+    // The live preview's channel list position, kept while the preview is rebuilt.
+    property real previewChannelScroll: -1
 
     objectName: "playerScreenView"
     focus: true
@@ -67,6 +69,8 @@ FocusScope {
         LivePreviewLayout {
             screen: view.screen
             picture: videoView
+            channelScroll: view.previewChannelScroll
+            onChannelScrolled: contentY => view.previewChannelScroll = contentY
         }
     }
 
@@ -89,6 +93,7 @@ FocusScope {
         Material.elevation: 0
         background: Rectangle { color: Theme.background }
         header: ToolBar {
+            objectName: "protectedHeader"
             Material.elevation: 0
             Material.background: Theme.background
             RowLayout {
@@ -108,6 +113,7 @@ FocusScope {
             }
         }
         Label {
+            objectName: "protectedText"
             anchors.centerIn: parent
             text: "Volta à lista e introduz o PIN."
         }

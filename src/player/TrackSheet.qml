@@ -24,10 +24,12 @@ Popup {
         open();
     }
 
+    readonly property real restingY: parent ? parent.height * 0.25 : 0
+
     objectName: "trackSheet"
     parent: Overlay.overlay
     x: 0
-    y: parent ? parent.height * 0.25 : 0
+    y: restingY
     width: parent ? parent.width : 0
     height: parent ? parent.height * 0.75 : 0
     padding: 0
@@ -39,7 +41,28 @@ Popup {
         color: Theme.surface
         radius: Theme.radius
     }
+    Overlay.modal: DimmedBackdrop {}
+    // It rises from the bottom edge and sinks back into it.
+    enter: Transition {
+        NumberAnimation {
+            property: "y"
+            from: sheet.parent ? sheet.parent.height : 0
+            to: sheet.restingY
+            duration: 220
+            easing.type: Easing.OutCubic
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: "y"
+            to: sheet.parent ? sheet.parent.height : 0
+            duration: 180
+            easing.type: Easing.InCubic
+        }
+    }
     onOpened: {
+        // The rise wrote over the position; it follows the window again.
+        y = Qt.binding(() => sheet.restingY);
         flick.contentY = 0;
         const first = sheet.kind === "audio" ? audioEntries.itemAt(0) : offEntry;
         (first ? first : flick).forceActiveFocus(Qt.TabFocusReason);

@@ -34,7 +34,8 @@ RowLayout {
         stepSize: 2.5
         snapMode: Slider.SnapAlways
         value: Math.max(0, Math.min(100, control.screen.volume))
-        Accessible.name: "Volume " + control.percent + " por cento"
+        // The slider's accessible value is its own: the volume in per cent.
+        Accessible.name: "Volume"
         ToolTip.visible: pressed
         ToolTip.text: control.percent + "%"
         onMoved: control.screen.setVolume(value)

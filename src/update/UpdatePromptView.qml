@@ -7,36 +7,23 @@ import "../controls"
 
 // The update offer: "Mais tarde" or "Atualizar agora" (which has the focus). A tap outside or the
 // back key closes it as "Mais tarde".
-Dialog {
+OrvoDialog {
     id: promptView
 
     required property UpdatePrompt prompt
 
     objectName: "updatePrompt"
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: Math.min(520, parent ? parent.width - 48 : 520)
-    modal: true
     visible: prompt ? prompt.open : false
     title: prompt ? prompt.title : ""
-    Material.elevation: 0
-    Material.background: Theme.surface
 
     onOpened: updateNowButton.forceActiveFocus(Qt.TabFocusReason)
     onClosed: if (prompt && prompt.open) prompt.answer(false)
 
-    contentItem: ScrollView {
-        implicitHeight: Math.min(notes.implicitHeight, 320)
-        clip: true
-
-        Label {
-            id: notes
-
-            objectName: "updatePromptText"
-            width: promptView.availableWidth
-            text: promptView.prompt ? promptView.prompt.text : ""
-            wrapMode: Text.Wrap
-        }
+    contentItem: DialogText {
+        labelName: "updatePromptText"
+        maximumHeight: 320
+        text: promptView.prompt ? promptView.prompt.text : ""
     }
 
     footer: DialogButtonBox {

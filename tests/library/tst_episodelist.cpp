@@ -7,6 +7,8 @@
 #include "support/ScreenWindow.h"
 #include "tst_openitem_fakes.h"
 
+#include <QColor>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -61,7 +63,7 @@ class TestEpisodeList : public QObject
     QQuickItem *show(ScreenWindow &window, EpisodeListScreen &screen)
     {
         return window.push(QStringLiteral("library/EpisodeListScreenView.qml"),
-                           { { QStringLiteral("screen"), QVariant::fromValue(&screen) } });
+            { { QStringLiteral("screen"), QVariant::fromValue(&screen) } });
     }
 
 private Q_SLOTS:
@@ -83,7 +85,8 @@ private Q_SLOTS:
         ScreenWindow window;
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
         QVERIFY(show(window, screen));
-        QCOMPARE(window.find(QStringLiteral("seriesTitle"))->property("text").toString(), QStringLiteral("A Casa"));
+        QCOMPARE(window.find(QStringLiteral("seriesTitle"))->property("text").toString(),
+            QStringLiteral("A Casa"));
         QQuickItem *list = window.find(QStringLiteral("episodeList"));
         QTRY_VERIFY(list->hasActiveFocus());
         QCOMPARE(list->property("currentIndex").toInt(), 0);
@@ -171,9 +174,9 @@ private Q_SLOTS:
         QCOMPARE(m_channel->calls.size(), 2);
         QCOMPARE(m_channel->calls[0].first, QStringLiteral("externalPlayer"));
         QCOMPARE(m_channel->calls[0].second,
-                 (QVariantMap { { QStringLiteral("url"), QStringLiteral("http://h/series/u/p/2.mp4") },
-                                { QStringLiteral("title"), QStringLiteral("T1 · Episódio 2") },
-                                { QStringLiteral("mime"), QStringLiteral("video/*") } }));
+            (QVariantMap { { QStringLiteral("url"), QStringLiteral("http://h/series/u/p/2.mp4") },
+                { QStringLiteral("title"), QStringLiteral("T1 · Episódio 2") },
+                { QStringLiteral("mime"), QStringLiteral("video/*") } }));
         QVERIFY(player.items.isEmpty());
     }
 
@@ -195,12 +198,24 @@ private Q_SLOTS:
         QQuickItem *message = window.find(QStringLiteral("noEpisodes"));
         QTRY_VERIFY(message->isVisible());
         QVERIFY(!window.find(QStringLiteral("episodeList"))->isVisible());
-        QStringList texts;
-        for (QQuickItem *child : message->childItems())
-            texts.append(child->property("text").toString());
-        QVERIFY(texts.contains(QStringLiteral("Sem episódios")));
-        QVERIFY(texts.contains(QStringLiteral("O fornecedor ainda não disponibilizou episódios.")));
+        // The shared empty-state panel: a large accent icon over a semi-bold title.
+        QQuickItem *icon = window.find(QStringLiteral("messagePanelIcon"));
+        QVERIFY(icon);
+        QCOMPARE(icon->property("name").toString(), QStringLiteral("collection"));
+        QCOMPARE(icon->width(), 60.0);
+        QCOMPARE(icon->property("color").value<QColor>(), QColor(0x4E, 0xE4, 0xBD));
+        QQuickItem *title = window.find(QStringLiteral("messagePanelTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Sem episódios"));
+        const QFont font = title->property("font").value<QFont>();
+        QCOMPARE(font.pixelSize(), 23);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+        QCOMPARE(window.find(QStringLiteral("messagePanelText"))->property("text").toString(),
+            QStringLiteral("O fornecedor ainda não disponibilizou episódios."));
         QTest::qWait(600); // the push transition ends and the icons are drawn
+        // Centred in the page.
+        const QPointF centre = icon->mapToScene(QPointF(icon->width() / 2, 0));
+        QVERIFY(qAbs(centre.x() - window.window()->width() / 2.0) < 2);
         window.saveScreenshot(QStringLiteral("episode-list-empty"));
         QSignalSpy closed(&screen, &EpisodeListScreen::closed);
         QTest::keyClick(window.window(), Qt::Key_Escape);
@@ -212,7 +227,8 @@ private Q_SLOTS:
         ProviderDemo demo;
         QVERIFY2(demo.start(QStringLiteral(ORVO_DEMO_BINARY)), qPrintable(demo.output));
         CatalogService service;
-        const auto catalog = awaitTask(service.loadCatalog(demo.xtreamEntry(), QStringLiteral("series")), 30s);
+        const auto catalog
+            = awaitTask(service.loadCatalog(demo.xtreamEntry(), QStringLiteral("series")), 30s);
         QVERIFY2(catalog.ok(), qPrintable(catalog.failure.value_or(QString())));
         QVERIFY(!catalog.value->isEmpty());
         const CatalogItem series = catalog.value->first();

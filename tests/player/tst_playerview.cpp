@@ -7,6 +7,9 @@
 #include "player/PlayerScreen.h"
 #include "support/ScreenWindow.h"
 
+#include <QAccessible>
+#include <QColor>
+#include <QImage>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -14,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(OrvoPlugin)
 
@@ -48,6 +52,16 @@ class TestPlayerView : public QObject
     std::unique_ptr<AppController> m_controller;
 
     QString media(const QString &name) const { return m_fixture.media(name); }
+
+    // The track sheet's positions while it moves, when a test follows them.
+    QList<qreal> *m_sheetY = nullptr;
+
+public Q_SLOTS:
+    void noteSheetY()
+    {
+        if (m_sheetY)
+            m_sheetY->append(sender()->property("y").toReal());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -95,6 +109,14 @@ private Q_SLOTS:
         QCOMPARE(window.find(QStringLiteral("volumeSlider"))->property("stepSize").toDouble(), 2.5);
         QCOMPARE(
             window.find(QStringLiteral("volumeText"))->property("text").toString(), QStringLiteral("100%"));
+        // A screen reader names the slider "Volume" and reads the volume as its value.
+        QAccessibleInterface *volume
+            = QAccessible::queryAccessibleInterface(window.find(QStringLiteral("volumeSlider")));
+        QVERIFY(volume);
+        QCOMPARE(volume->role(), QAccessible::Slider);
+        QCOMPARE(volume->text(QAccessible::Name), QStringLiteral("Volume"));
+        QVERIFY(volume->valueInterface());
+        QCOMPARE(volume->valueInterface()->currentValue().toDouble(), 100.0);
         QTest::qWait(300);
         QVERIFY(!isDark(window.window()->grabWindow().pixel(640, 300)));
         qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-full-controls"))));
@@ -157,6 +179,75 @@ private Q_SLOTS:
         QVERIFY(!screen.isClosed());
     }
 
+    // A live channel that every address refuses: the preview shows the message and "Tentar
+    // novamente" as one block in the middle of the picture.
+    void previewErrorIsCentredOverThePicture()
+    {
+        const CatalogItem refused
+            = item(QStringLiteral("r"), m_server->url(QStringLiteral("/status/403/live.ts")),
+                QStringLiteral("live"), QStringLiteral("Canal Recusado"));
+        PlayerScreen screen(*m_controller, refused, { refused }, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        show(window, screen);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.hasError(), 15000);
+        QQuickItem *text = window.find(QStringLiteral("previewErrorText"));
+        QQuickItem *retry = window.find(QStringLiteral("previewRetryButton"));
+        QTRY_VERIFY(text && text->isVisible() && retry->isVisible());
+        QTest::qWait(100); // the layout settles
+        QVERIFY(
+            text->property("text").toString().startsWith(QStringLiteral("O fornecedor recusou o acesso.")));
+        const QRectF picture = sceneRect(window.find(QStringLiteral("picturePreview")));
+        const QRectF block = sceneRect(text).united(sceneRect(retry));
+        QVERIFY2(qAbs(block.center().y() - picture.center().y()) <= 2,
+            qPrintable(
+                QStringLiteral("block %1, picture %2").arg(block.center().y()).arg(picture.center().y())));
+        QVERIFY(qAbs(block.center().x() - picture.center().x()) <= 2);
+        QVERIFY(picture.contains(block));
+        qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-preview-error"))));
+    }
+
+    // The channel list stays where the viewer scrolled it when the preview comes back from full
+    // screen (the layout is built anew), instead of centring the playing channel again.
+    void channelListKeepsItsPlaceAcrossFullScreen()
+    {
+        QList<CatalogItem> list;
+        for (int i = 0; i < 40; ++i)
+            list.append(item(QString::number(i), media(QStringLiteral("live.ts")), QStringLiteral("live"),
+                QStringLiteral("Canal %1").arg(i)));
+        PlayerScreen screen(*m_controller, list.at(1), list, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        show(window, screen);
+        QQuickItem *channels = window.find(QStringLiteral("previewChannels"));
+        QTRY_VERIFY(channels && channels->hasActiveFocus());
+        for (int i = 0; i < 25; ++i)
+            QTest::keyClick(window.window(), Qt::Key_Down);
+        QTRY_COMPARE(channels->property("currentIndex").toInt(), 26);
+        // The list follows the keyboard cursor at its own pace: wait until it stands still.
+        QTRY_VERIFY_WITH_TIMEOUT(channels->property("contentY").toReal() > 200, 10000);
+        qreal scrolled = -1;
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(200);
+            const qreal now = channels->property("contentY").toReal();
+            if (now == scrolled)
+                break;
+            scrolled = now;
+        }
+
+        click(window.find(QStringLiteral("fullScreenButton")));
+        QTRY_VERIFY(window.find(QStringLiteral("fullControls")));
+        QTest::keyClick(window.window(), Qt::Key_Escape);
+        QTRY_VERIFY(window.find(QStringLiteral("livePreview")));
+        channels = window.find(QStringLiteral("previewChannels"));
+        QVERIFY(channels);
+        QTest::qWait(300);
+        QVERIFY2(qAbs(channels->property("contentY").toReal() - scrolled) < 1,
+            qPrintable(QStringLiteral("%1 after, %2 before")
+                           .arg(channels->property("contentY").toReal())
+                           .arg(scrolled)));
+    }
+
     void errorCardAfterEveryAddressFailed()
     {
         const QList<CatalogItem> list { item(QStringLiteral("x"),
@@ -210,9 +301,20 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(
             screen.subtitleTracks()->count() == 3 && playsFrames(screen) && started.count() == 1,
             qPrintable(describe(screen, started)), 20000);
-        click(window.find(QStringLiteral("subtitlesButton")));
+        // The sheet rises from the bottom edge to a quarter of the height, and sinks back.
         QObject *sheet = window.findObject(QStringLiteral("trackSheet"));
+        QVERIFY(sheet);
+        QList<qreal> rise;
+        auto tracking = connect(sheet, SIGNAL(yChanged()), this, SLOT(noteSheetY()));
+        m_sheetY = &rise;
+        click(window.find(QStringLiteral("subtitlesButton")));
         QTRY_VERIFY(sheet->property("opened").toBool());
+        const qreal height = window.window()->height();
+        // (The sheet takes its resting place once as it is made, before it rises.)
+        const qsizetype bottom = rise.indexOf(height);
+        QVERIFY2(bottom >= 0 && rise.size() - bottom >= 3, qPrintable(QString::number(rise.size())));
+        QCOMPARE(rise.last(), height * 0.25);
+        QVERIFY(std::is_sorted(rise.rbegin(), rise.rend() - bottom));
         QVERIFY(!screen.hideTimerActive());
         QTRY_VERIFY(window.find(QStringLiteral("subtitlesOff"))->hasActiveFocus());
         QCOMPARE(window.find(QStringLiteral("subtitleTracks"))->property("count").toInt(), 3);
@@ -220,9 +322,15 @@ private Q_SLOTS:
         qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-track-sheet"))));
         // A size is stored and closes the sheet; the controls come back with their timer.
         QSignalSpy stored(&screen, &PlayerScreen::subtitleSizeStored);
+        rise.clear();
         screen.setSubtitleSize(44);
         QTRY_COMPARE(stored.count(), 1);
         QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(rise.size() >= 2);
+        QVERIFY(std::is_sorted(rise.begin(), rise.end()));
+        QCOMPARE(rise.last(), height);
+        disconnect(tracking);
+        m_sheetY = nullptr;
         QVERIFY(screen.hideTimerActive());
         QCOMPARE(
             window.find(QStringLiteral("subtitleText"))->property("font").value<QFont>().pixelSize(), 44);
@@ -257,9 +365,29 @@ private Q_SLOTS:
         m_controller->lock();
         QVERIFY(screen.isBlocked());
         QTRY_VERIFY(!sheet->property("visible").toBool());
-        QTRY_VERIFY(window.find(QStringLiteral("protectedPage"))->isVisible());
+        QQuickItem *page = window.find(QStringLiteral("protectedPage"));
+        QTRY_VERIFY(page->isVisible());
         QTest::qWait(300); // the engine's last reports come in
         QVERIFY(!screen.holdsWakeLock());
+
+        // The page is the whole screen: the title bar, the text, and nothing of the player.
+        QCOMPARE(sceneRect(page), QRectF(QPointF(0, 0), window.window()->size()));
+        const QImage image = window.window()->grabWindow();
+        qInfo("screenshot: %s", qPrintable(window.saveScreenshot(QStringLiteral("player-protected-page"))));
+        const QRectF text = sceneRect(window.find(QStringLiteral("protectedText")));
+        const QRectF header = sceneRect(window.find(QStringLiteral("protectedHeader")));
+        QVERIFY(qAbs(text.center().x() - image.width() / 2.0) <= 2);
+        QVERIFY(qAbs(text.center().y() - (header.bottom() + image.height()) / 2.0) <= 2);
+        int foreign = 0;
+        for (int y = 4; y < image.height(); y += 16) {
+            for (int x = 4; x < image.width(); x += 16) {
+                if (header.contains(x, y) || text.adjusted(-4, -4, 4, 4).contains(x, y))
+                    continue;
+                if (QColor(image.pixel(x, y)) != QColor(0x0B, 0x11, 0x1C))
+                    ++foreign;
+            }
+        }
+        QCOMPARE(foreign, 0);
     }
 };
 
