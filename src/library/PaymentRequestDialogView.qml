@@ -62,6 +62,10 @@ OrvoDialog {
                     }
                 }
                 onClicked: paymentView.button.press()
+                // Disabled while the request is sent (and for good once it is registered): the
+                // keys move on to "Entendido" rather than to nothing.
+                onEnabledChanged: if (!enabled && paymentView.opened)
+                    understood.forceActiveFocus(Qt.TabFocusReason)
             }
             Label {
                 objectName: "paymentStatus"

@@ -1,12 +1,12 @@
 #include "net/HttpTransport.h"
 
+#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
-
-#include <QCoroNetworkReply>
 
 namespace {
 
@@ -171,11 +171,12 @@ void HttpTransport::close()
     abortAll();
 }
 
-QNetworkReply *HttpTransport::start(const HttpRequest &request, const QUrl &url, const QByteArray &method,
-                                    const QByteArray &body)
+QNetworkReply *HttpTransport::start(
+    const HttpRequest &request, const QUrl &url, const QByteArray &method, const QByteArray &body)
 {
     QNetworkRequest networkRequest(url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     // Qt asks for gzip by itself and then inflates behind our back; asking for the body as it is
@@ -204,47 +205,59 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     if (m_closed)
         throw Failure(failureText(QNetworkReply::OperationCanceledError, StopReason::None, request.url));
 
-    StopReason reason = StopReason::None;
-    QNetworkReply *reply = nullptr;
-    // Every connection below lives as long as this frame: `watch` disconnects them when it goes.
-    QObject watch;
-    auto stop = [&reason, &reply](StopReason why) {
-        if (reason == StopReason::None)
-            reason = why;
-        if (reply && reply->isRunning())
-            reply->abort();
+    // What the connections below share with this frame. They hold it too, so a signal that comes
+    // late never reaches into a frame that has gone.
+    struct Exchange
+    {
+        StopReason reason = StopReason::None;
+        QPointer<QNetworkReply> reply;
+        QByteArray body;
+        qint64 limit = 0;
+
+        void stop(StopReason why)
+        {
+            if (reason == StopReason::None)
+                reason = why;
+            if (reply && reply->isRunning())
+                reply->abort();
+        }
     };
+    const auto exchange = std::make_shared<Exchange>();
+    exchange->limit = request.maxBodyBytes;
+    // Every connection below also ends with this frame: `watch` disconnects them when it goes.
+    QObject watch;
 
     QTimer deadline;
     deadline.setTimerType(Qt::PreciseTimer);
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &watch, [&stop] { stop(StopReason::Deadline); });
+    QObject::connect(
+        &deadline, &QTimer::timeout, &watch, [exchange] { exchange->stop(StopReason::Deadline); });
     deadline.start(request.deadline);
 
-    const qint64 limit = request.maxBodyBytes;
     QUrl url = request.url;
     QByteArray method = request.method;
     QByteArray requestBody = request.body;
     int redirects = 0;
     for (;;) {
-        reply = start(request, url, method, requestBody);
+        QNetworkReply *reply = start(request, url, method, requestBody);
+        exchange->reply = reply;
+        exchange->body = QByteArray();
         // Qt keeps what has arrived in many small pieces and reading a large heap of them at once
         // takes long enough to freeze the window; a small read buffer keeps each read short (the
         // network thread waits while it is full).
         reply->setReadBufferSize(readBufferBytes);
-        QByteArray body;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [&stop, &body, reply, limit] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [exchange, reply] {
             bool known = false;
             const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known && declared > limit)
-                stop(StopReason::TooLarge);
-            else if (known && declared > body.capacity())
-                body.reserve(qsizetype(declared)); // one allocation, not a copy at every growth
+            if (known && declared > exchange->limit)
+                exchange->stop(StopReason::TooLarge);
+            else if (known && declared > exchange->body.capacity())
+                exchange->body.reserve(qsizetype(declared)); // one allocation, not a copy at every growth
         });
-        QObject::connect(reply, &QNetworkReply::readyRead, &watch, [&stop, &body, reply, limit] {
-            appendAvailable(*reply, body);
-            if (body.size() > limit)
-                stop(StopReason::TooLarge);
+        QObject::connect(reply, &QNetworkReply::readyRead, &watch, [exchange, reply] {
+            appendAvailable(*reply, exchange->body);
+            if (exchange->body.size() > exchange->limit)
+                exchange->stop(StopReason::TooLarge);
         });
 
         // From here on nothing touches `this`: a transport destroyed meanwhile aborts the reply
@@ -254,10 +267,12 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
         QObject::disconnect(reply, nullptr, &watch, nullptr);
         reply->deleteLater();
 
+        QByteArray &body = exchange->body;
+        StopReason &reason = exchange->reason;
         if (reason == StopReason::None) {
             if (reply->isOpen())
                 appendAvailable(*reply, body);
-            if (body.size() > limit)
+            if (body.size() > exchange->limit)
                 reason = StopReason::TooLarge;
         }
         const QNetworkReply::NetworkError error = reply->error();

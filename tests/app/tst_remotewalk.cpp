@@ -10,6 +10,7 @@
 #include "support/ShellFixture.h"
 #include "support/TemporaryProfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -251,6 +252,37 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
         QVERIFY(waitFocus(QStringLiteral("parentalEntry")));
         QVERIFY(QDir(secrets).removeRecursively());
+    }
+
+    // The expiry notice: Up to "Pedir dados de pagamento", OK sends the request; the button is
+    // disabled meanwhile and the keys go on to "Entendido", whose Back closes the notice.
+    void thePaymentNoticeIsLeftByKeysAfterARequest()
+    {
+        m_shell = std::make_unique<ShellFixture>();
+        ShellFixture &shell = *m_shell;
+        shell.servePlaylist(QStringLiteral("a"), remoteTestPlaylist());
+        QJsonObject entry = shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a"));
+        entry.insert(QStringLiteral("expires"), QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODate));
+        shell.configuration
+            = QJsonObject { { QStringLiteral("playlists"), QJsonArray { entry } } };
+        shell.panel.answer(QStringLiteral("/api/device/0A%3A1B%3A2C%3A3D%3A4E%3A5F/payment-request"),
+            RecordingHttpServer::Answer::json(QJsonObject { { QStringLiteral("answered"), QJsonValue() } }));
+        QVERIFY2(shell.start(), qPrintable(shell.errors));
+        QVERIFY(waitFocus(QStringLiteral("paymentUnderstood")));
+
+        press(Qt::Key_Up);
+        QCOMPARE(shell.focusedName(), QStringLiteral("paymentRequestButton"));
+        press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !shell.requestsEndingWith(QStringLiteral("/payment-request")).isEmpty(); }, 5000));
+        QVERIFY(waitFocus(QStringLiteral("paymentUnderstood")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !shell.find(QStringLiteral("paymentRequestButton"))->isEnabled(); }, 5000));
+        QCOMPARE(shell.focusedName(), QStringLiteral("paymentUnderstood"));
+
+        press(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return shell.layer()->homeOnTop(); }, 5000));
+        QVERIFY(waitFocus(QStringLiteral("library-grid-live")));
     }
 };
 
