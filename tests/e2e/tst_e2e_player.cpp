@@ -101,6 +101,24 @@ private:
         return {};
     }
 
+    // A key pressed on the player's window as the X server delivers it (xdotool), once the
+    // window is there and has the focus; the dialog it answers shows a moment after the window.
+    bool pressKeyInPlayerWindow(const QString &key)
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("Orvo Player") });
+        if (!search.waitForFinished(20000) || search.exitCode() != 0)
+            return false;
+        const QString window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+        if (window.isEmpty())
+            return false;
+        QTest::qWait(1500);
+        return QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window }) == 0
+            && QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key }) == 0;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -166,6 +184,12 @@ private Q_SLOTS:
         }
         const qsizetype mark = m_demo.output().size();
         startPlayer(m_profile, QStringLiteral("xcb"));
+        // The demo panel's welcome message is still unread, and the last channel waits until
+        // nothing covers the home screen: the viewer answers the message with OK first.
+        QVERIFY(!waitFor(QStringLiteral("activity ") + QRegularExpression::escape(m_device), mark).isEmpty());
+        QVERIFY2(pressKeyInPlayerWindow(QStringLiteral("Return")), "xdotool could not reach the player's window");
+        const QString read = waitFor(QStringLiteral("read notice ") + QRegularExpression::escape(m_device), mark, 20000);
+        QVERIFY2(!read.isEmpty(), qPrintable(m_demo.output().mid(mark).join(QLatin1Char('\n'))));
         const QString playing = waitFor(QStringLiteral("activity \\S+ · playing · \\S+ “Orvo Notícias”"), mark, 60000);
         QVERIFY2(!playing.isEmpty(), qPrintable(m_demo.output().mid(mark).join(QLatin1Char('\n'))));
         // The stream itself was asked of the provider.
