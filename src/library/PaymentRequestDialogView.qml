@@ -20,11 +20,16 @@ OrvoDialog {
     title: dialog ? dialog.title : ""
 
     onOpened: understood.forceActiveFocus(Qt.TabFocusReason)
+
+    // Arrows between the request button and "Entendido", from the text or the button row.
+    function move(key) {
+        return KeyFocus.moveAlong(paymentView.contentItem.Window.activeFocusItem, key, [requestButton, understood])
+    }
     onClosed: if (dialog) dialog.close()
 
     contentItem: ColumnLayout {
         spacing: 14
-        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(paymentView.contentItem.Window.activeFocusItem, event.key, [requestButton, understood])
+        Keys.onPressed: (event) => event.accepted = paymentView.move(event.key)
 
         Label {
             objectName: "paymentText"
@@ -82,7 +87,7 @@ OrvoDialog {
 
     footer: DialogButtonBox {
         Material.background: "transparent"
-        Keys.onPressed: (event) => event.accepted = KeyFocus.moveAlong(paymentView.contentItem.Window.activeFocusItem, event.key, [requestButton, understood])
+        Keys.onPressed: (event) => event.accepted = paymentView.move(event.key)
         OrvoButton {
             id: understood
 
