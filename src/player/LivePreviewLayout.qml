@@ -121,6 +121,9 @@ FocusScope {
                         layout.screen.playRow(currentIndex);
                 }
                 property bool scrollRestored: false
+                // The keyboard cursor (and the channel that starts playing) stays in sight at once,
+                // not after the list's own slow follow.
+                onCurrentIndexChanged: if (scrollRestored) positionViewAtIndex(currentIndex, ListView.Contain)
                 Component.onCompleted: {
                     if (layout.channelScroll >= 0)
                         contentY = layout.channelScroll;

@@ -21,6 +21,7 @@ enum Observed : quint64 {
     ObserveTrackList,
     ObserveSubText,
     ObserveEofReached,
+    PreloadHook,
 };
 
 // Log lines of these layers name why a stream cannot be read: the network protocols and demuxers
@@ -171,6 +172,10 @@ bool MpvMediaEngine::setUpCore(mpv_handle *h, const MediaEngineConfig &config)
     mpv_observe_property(h, ObserveTrackList, "track-list", MPV_FORMAT_NODE);
     mpv_observe_property(h, ObserveSubText, "sub-text", MPV_FORMAT_STRING);
     mpv_observe_property(h, ObserveEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    // Tracks chosen once the file plays make the demuxer seek back for the new track's packets,
+    // and libmpv now and then never resumes from that seek when it has already read a small file
+    // to its end. The tracks are offered while the file is held before its first packet instead.
+    mpv_hook_add(h, PreloadHook, "on_preloaded", 0);
     return true;
 }
 
@@ -348,12 +353,22 @@ void MpvMediaEngine::setVolume(double volume)
 
 void MpvMediaEngine::setAudioTrack(const QString &id)
 {
-    setProperty("aid", id.toUtf8());
+    chooseTrack("aid", id);
 }
 
 void MpvMediaEngine::setSubtitleTrack(const QString &id)
 {
-    setProperty("sid", id.toUtf8());
+    chooseTrack("sid", id);
+}
+
+void MpvMediaEngine::chooseTrack(const char *name, const QString &id)
+{
+    // While the file waits in its preload hook the choice lands before any packet is read.
+    if (m_inPreload && m_core) {
+        mpv_set_property_string(m_core->get(), name, id.toUtf8().constData());
+        return;
+    }
+    setProperty(name, id.toUtf8());
 }
 
 void MpvMediaEngine::setFit(PictureFit::Value fit)
@@ -417,6 +432,13 @@ void MpvMediaEngine::handleEvent(const mpv_event &event)
             m_fileActive = false;
         return;
     }
+    case MPV_EVENT_HOOK: {
+        const auto *hook = static_cast<const mpv_event_hook *>(event.data);
+        if (m_fileActive)
+            offerTracksBeforePlayback();
+        mpv_hook_continue(m_core->get(), hook->id);
+        return;
+    }
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_fileActive && m_loading) {
             m_loading = false;
@@ -433,6 +455,20 @@ void MpvMediaEngine::handleEvent(const mpv_event &event)
     default:
         return;
     }
+}
+
+void MpvMediaEngine::offerTracksBeforePlayback()
+{
+    mpv_node list {};
+    if (mpv_get_property(m_core->get(), "track-list", MPV_FORMAT_NODE, &list) < 0)
+        return;
+    MediaTrackList audio;
+    MediaTrackList subtitles;
+    readTrackList(list, audio, subtitles);
+    mpv_free_node_contents(&list);
+    m_inPreload = true;
+    Q_EMIT tracksChanged(audio, subtitles);
+    m_inPreload = false;
 }
 
 void MpvMediaEngine::handlePropertyChange(const mpv_event &event)

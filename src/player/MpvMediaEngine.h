@@ -5,7 +5,6 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPromise>
-
 #include <atomic>
 #include <functional>
 #include <map>
@@ -21,7 +20,7 @@ struct MediaEngineConfig
     qint64 cacheBytes = 32 * 1048576LL; // forward and backward demuxer cache alike
     double volume = 100;
     QString videoOutput = QStringLiteral("libmpv"); // "null" for tests without a picture
-    QString audioOutput;                             // empty: the system's default
+    QString audioOutput; // empty: the system's default
 };
 
 // The media engine over libmpv. It lives on the user-interface thread and uses only libmpv's
@@ -70,6 +69,8 @@ private:
     void handlePropertyChange(const mpv_event &event);
     void handleLogLine(const mpv_event &event);
     void setBuffering();
+    void chooseTrack(const char *name, const QString &id);
+    void offerTracksBeforePlayback();
     void emitFailure(const QString &text);
 
     std::shared_ptr<MpvHandle> m_core;
@@ -92,6 +93,8 @@ private:
     QString m_pendingEndError;
 
     bool m_loading = true;
+    // True while the file waits in its preload hook for the tracks to be chosen.
+    bool m_inPreload = false;
     bool m_pausedForCache = false;
     bool m_buffering = true;
 };

@@ -80,7 +80,8 @@ FocusScope {
         objectName: "fullSubtitles"
         screen: view.screen
         visible: view.screen.fullControls && !view.screen.protectedPage
-        clearance: view.screen.fullControls && layoutLoader.item ? layoutLoader.item.controlsClearance : 0
+        // The preview layout, still shown for a moment after the switch, has no control row.
+        clearance: view.screen.fullControls && layoutLoader.item ? (layoutLoader.item.controlsClearance || 0) : 0
     }
 
     // Protected content locked while it played: nothing of the player is shown.

@@ -107,18 +107,30 @@ private Q_SLOTS:
     void everyControlReachableByArrows_data()
     {
         QTest::addColumn<QString>("screenName");
-        QTest::newRow("film, full controls") << "film";
-        QTest::newRow("live channel, full controls") << "live full";
-        QTest::newRow("live preview") << "preview";
-        QTest::newRow("live preview with an error") << "preview error";
-        QTest::newRow("error card, full controls") << "error card";
-        QTest::newRow("subtitle sheet") << "subtitle sheet";
-        QTest::newRow("audio sheet") << "audio sheet";
+        QTest::addColumn<QSize>("size");
+        const QSize wide(1280, 720);
+        // Upright: the control row wraps onto a second line.
+        const QSize narrow(540, 960);
+        QTest::newRow("film, full controls") << "film" << wide;
+        QTest::newRow("film, full controls, narrow") << "film" << narrow;
+        QTest::newRow("live channel, full controls") << "live full" << wide;
+        QTest::newRow("live channel, full controls, narrow") << "live full" << narrow;
+        QTest::newRow("live preview") << "preview" << wide;
+        QTest::newRow("live preview, narrow") << "preview" << narrow;
+        QTest::newRow("live preview with an error") << "preview error" << wide;
+        QTest::newRow("live preview with an error, narrow") << "preview error" << narrow;
+        QTest::newRow("error card, full controls") << "error card" << wide;
+        QTest::newRow("error card, full controls, narrow") << "error card" << narrow;
+        QTest::newRow("subtitle sheet") << "subtitle sheet" << wide;
+        QTest::newRow("subtitle sheet, narrow") << "subtitle sheet" << narrow;
+        QTest::newRow("audio sheet") << "audio sheet" << wide;
+        QTest::newRow("audio sheet, narrow") << "audio sheet" << narrow;
     }
 
     void everyControlReachableByArrows()
     {
         QFETCH(QString, screenName);
+        QFETCH(QSize, size);
         const bool live = screenName.startsWith(u"live") || screenName.startsWith(u"preview");
         QList<CatalogItem> list = live ? channels() : films();
         if (screenName.endsWith(u"error") || screenName == u"error card") {
@@ -126,10 +138,11 @@ private Q_SLOTS:
             list[1] = item(QStringLiteral("b"), refused, list[1].kind(), QStringLiteral("Recusado"));
         }
         PlayerScreen screen(*m_controller, list.at(1), list, silentAudio());
-        ScreenWindow window;
+        ScreenWindow window(size.width(), size.height());
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
         QQuickItem *root = show(window, screen);
         QVERIFY(root);
+        QCOMPARE(window.window()->size(), size);
         if (screenName.contains(u"error"))
             QTRY_VERIFY_WITH_TIMEOUT(screen.hasError(), 15000);
         else
@@ -152,6 +165,60 @@ private Q_SLOTS:
         QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
         QVERIFY(walk.focusable.size() >= 3);
         QVERIFY(!screen.isClosed());
+    }
+
+    // The screen picks each film's audio track in the viewer's language as the film starts,
+    // often after the engine has read the whole small file: every film still begins.
+    void everyFilmBeginsWhileItsTrackIsChosen()
+    {
+        const QList<CatalogItem> list = films();
+        PlayerScreen screen(*m_controller, list.at(0), list, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QVERIFY(show(window, screen));
+        for (int film = 1; film <= 9; ++film) {
+            QTRY_VERIFY2_WITH_TIMEOUT(playsFrames(screen),
+                qPrintable(QStringLiteral("film %1 (%2): ").arg(film).arg(screen.currentItem().id())
+                    + QString::fromUtf8(stateOf(screen))),
+                15000);
+            QCOMPARE(screen.currentItem().id(), list.at((film - 1) % 3).id());
+            remoteKey(window.window(), Qt::Key_PageDown);
+        }
+    }
+
+    // The live preview's channel list keeps the keyboard cursor in sight as Down moves it: on the
+    // next frame after every press the focused row lies inside the list.
+    void previewListKeepsTheCursorInSight()
+    {
+        QList<CatalogItem> list;
+        for (int i = 0; i < 40; ++i)
+            list.append(item(QString::number(i), media(QStringLiteral("live.ts")), QStringLiteral("live"),
+                QStringLiteral("Canal %1").arg(i)));
+        PlayerScreen screen(*m_controller, list.at(0), list, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QVERIFY(show(window, screen));
+        QQuickItem *channels = window.find(QStringLiteral("previewChannels"));
+        QVERIFY(channels);
+        QTRY_COMPARE(ArrowMoves::focusedControl(window.window()), channels);
+        const QRectF visible = sceneRect(channels);
+        for (int press = 1; press <= 30; ++press) {
+            QTest::keyClick(window.window(), Qt::Key_Down);
+            QSignalSpy frame(window.window(), &QQuickWindow::frameSwapped);
+            window.window()->update();
+            QVERIFY(frame.wait(2000));
+            QCOMPARE(channels->property("currentIndex").toInt(), press);
+            const auto *row = channels->property("currentItem").value<QQuickItem *>();
+            QVERIFY(row && channels->hasActiveFocus());
+            const QRectF shown = sceneRect(row);
+            QVERIFY2(shown.top() >= visible.top() && shown.bottom() <= visible.bottom(),
+                qPrintable(QStringLiteral("row %1 at %2..%3, list shows %4..%5")
+                               .arg(press)
+                               .arg(shown.top())
+                               .arg(shown.bottom())
+                               .arg(visible.top())
+                               .arg(visible.bottom())));
+        }
     }
 
     // Hidden controls take no key: Enter only shows them again, whatever had the focus, and the
