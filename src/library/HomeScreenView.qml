@@ -523,6 +523,13 @@ FocusScope {
 
                             objectName: "filterMenu"
                             y: filterButton.height
+                            // As wide as its widest entry, so that no entry's text is cut.
+                            width: {
+                                let widest = implicitWidth
+                                for (let i = 0; i < contentChildren.length; ++i)
+                                    widest = Math.max(widest, contentChildren[i].implicitWidth + leftPadding + rightPadding)
+                                return widest
+                            }
                             modal: true
                             dim: false
                             Material.elevation: 0

@@ -137,6 +137,48 @@ private Q_SLOTS:
         QVERIFY2(!walk.focusable.isEmpty(), "the screen shows no control that takes keys");
         QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
     }
+
+    // The filter menu, opened by keys, is as wide as its longest entry and inside the window:
+    // every entry reads whole.
+    void theFilterMenuShowsEveryEntryWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("narrow") << QSize(480, 860);
+    }
+
+    void theFilterMenuShowsEveryEntryWhole()
+    {
+        QFETCH(QSize, size);
+        ShellFixture shell;
+        shell.servePlaylist(QStringLiteral("a"), remoteTestPlaylist());
+        shell.configuration = QJsonObject { { QStringLiteral("playlists"),
+            QJsonArray { shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a")) } } };
+        QVERIFY2(shell.start(size), qPrintable(shell.errors));
+        QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"library-grid-live"; }, 10000));
+        for (int i = 0; i < 4 && shell.focusedName() != u"library-search"; ++i)
+            QTest::keyClick(shell.window(), Qt::Key_Up);
+        QTest::keyClick(shell.window(), Qt::Key_Right);
+        QCOMPARE(shell.focusedName(), QStringLiteral("filterButton"));
+        QTest::keyClick(shell.window(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"filter-all"; }, 5000));
+
+        for (const char *name : { "filter-all", "filter-favorites", "filter-history" }) {
+            QQuickItem *entry = shell.find(QLatin1String(name));
+            QVERIFY2(entry && entry->isVisible(), name);
+            auto *text = entry->property("contentItem").value<QQuickItem *>();
+            QVERIFY(text);
+            QVERIFY2(text->implicitWidth() <= text->width() + 0.5,
+                qPrintable(QStringLiteral("%1: \"%2\" needs %3, has %4")
+                               .arg(QLatin1String(name), entry->property("text").toString())
+                               .arg(text->implicitWidth())
+                               .arg(text->width())));
+            const QRectF inScene = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+            QVERIFY2(inScene.left() >= 0 && inScene.right() <= shell.window()->width(), name);
+        }
+        QTest::keyClick(shell.window(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"filterButton"; }, 5000));
+    }
 };
 
 QTEST_MAIN(ReachabilityTest)
