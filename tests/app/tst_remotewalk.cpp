@@ -1,12 +1,15 @@
 // The whole program driven as a viewer with a remote drives it: the real shell against a test
 // panel, and nothing but keys sent to the window. Each step checks what the viewer would see (the
 // focused control, the screen on top) and what the panel received.
+#include "MediaServer.h"
 #include "RemoteCatalogue.h"
+#include "TestMedia.h"
 #include "app/AppController.h"
 #include "app/ModalLayer.h"
 #include "app/ScreenStack.h"
 #include "app/SecureStore.h"
 #include "library/HomeScreen.h"
+#include "player/PlayerScreen.h"
 #include "support/ShellFixture.h"
 #include "support/TemporaryProfile.h"
 
@@ -14,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -68,6 +73,57 @@ class RemoteWalkTest : public QObject
     {
         QQuickItem *grid = m_shell->find(QStringLiteral("library-grid-live"));
         return grid ? grid->property("currentIndex").toInt() : -2;
+    }
+
+    // The player on top of the shell, or null.
+    PlayerScreen *player() const
+    {
+        QObject *top = m_shell->topView();
+        return top && top->objectName() == u"playerScreenView"
+            ? top->property("screen").value<PlayerScreen *>()
+            : nullptr;
+    }
+
+    // Waits until `title` plays frames in the player.
+    bool waitPlaying(const QString &title, int ms = 15000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                PlayerScreen *screen = player();
+                return screen && screen->title() == title && screen->isPlaying() && !screen->isBuffering()
+                    && screen->position() > 0.5;
+            },
+            ms);
+    }
+
+    QString playerState() const
+    {
+        PlayerScreen *screen = player();
+        return screen ? QStringLiteral("%1: playing %2, buffering %3, at %4 s, error: %5")
+                            .arg(screen->title())
+                            .arg(screen->isPlaying())
+                            .arg(screen->isBuffering())
+                            .arg(screen->position())
+                            .arg(screen->errorText())
+                      : QStringLiteral("no player");
+    }
+
+    // The last activity report the panel received, or an empty object.
+    QJsonObject lastActivity() const
+    {
+        const auto reports = m_shell->requestsEndingWith(QStringLiteral("/activity"));
+        return reports.isEmpty() ? QJsonObject() : reports.last().json();
+    }
+
+    bool waitActivity(const QString &state, const QString &title, int ms = 5000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QJsonObject report = lastActivity();
+                return report.value(QStringLiteral("state")).toString() == state
+                    && report.value(QStringLiteral("title")).toString() == title;
+            },
+            ms);
     }
 
 private Q_SLOTS:
@@ -198,6 +254,110 @@ private Q_SLOTS:
         QVERIFY(shell.layer()->homeOnTop());
     }
 
+    // A channel watched with keys alone, on real frames: it opens in the preview; another channel
+    // there; full screen; the next one there; the controls hide by themselves; OK shows them and
+    // playback goes on; Back to the preview, Back home on the tile that was opened. The panel
+    // hears what plays.
+    void aChannelIsWatchedByKeysAlone()
+    {
+        TestMedia media;
+        QVERIFY2(media.isReady(), qPrintable(media.error()));
+        // Longer than the walk, so that no channel ends while it is watched.
+        QVERIFY2(media.addLiveStream(QStringLiteral("long.ts"), 90), qPrintable(media.error()));
+        MediaServer streams(media.folder());
+        m_shell = std::make_unique<ShellFixture>();
+        ShellFixture &shell = *m_shell;
+        shell.servePlaylist(
+            QStringLiteral("a"), remoteTestPlaylist(streams.url(QStringLiteral("/media/long.ts"))));
+        shell.configuration = QJsonObject { { QStringLiteral("playlists"),
+            QJsonArray { shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a")) } } };
+        QVERIFY2(shell.start(), qPrintable(shell.errors));
+        QVERIFY(waitFocus(QStringLiteral("library-grid-live")));
+
+        // 1. "Desporto" by arrows, its second tile by OK: the preview, its channel list focused.
+        QVERIFY2(QTest::qWaitFor([&] { return gridIndex() == 0; }, 5000),
+            qPrintable(QString::number(gridIndex())));
+        press(Qt::Key_Left);
+        QCOMPARE(shell.focusedName(), QStringLiteral("categorySidebar"));
+        press(Qt::Key_Down, 2);
+        press(Qt::Key_Return);
+        QCOMPARE(shell.home()->selectedCategory(), QStringLiteral("Desporto"));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        QCOMPARE(gridIndex(), 1);
+        press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return player() != nullptr; }, 5000));
+        QVERIFY(!shell.layer()->homeOnTop());
+        QVERIFY(shell.find(QStringLiteral("livePreview")));
+        QVERIFY(waitFocus(QStringLiteral("previewChannels")));
+        QVERIFY2(waitPlaying(QStringLiteral("Desporto Dois")), qPrintable(playerState()));
+        QVERIFY2(waitActivity(QStringLiteral("playing"), QStringLiteral("Desporto Dois")),
+            QJsonDocument(lastActivity()).toJson().constData());
+
+        // 2. Up in the list and OK: the other sports channel.
+        QQuickItem *channels = shell.find(QStringLiteral("previewChannels"));
+        QCOMPARE(channels->property("currentIndex").toInt(), 1);
+        press(Qt::Key_Up);
+        QCOMPARE(channels->property("currentIndex").toInt(), 0);
+        press(Qt::Key_Return);
+        QVERIFY2(waitPlaying(QStringLiteral("Desporto Um")), qPrintable(playerState()));
+        QVERIFY(waitActivity(QStringLiteral("playing"), QStringLiteral("Desporto Um")));
+
+        // 3. Up to the header, right to "Ecrã inteiro", OK: full screen with its controls, the
+        //    focus on play/pause.
+        press(Qt::Key_Up);
+        const QStringList header = pressUntil(Qt::Key_Right, QStringLiteral("fullScreenButton"), 5);
+        QVERIFY2(shell.focusedName() == u"fullScreenButton", qPrintable(header.join(u',')));
+        press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return shell.find(QStringLiteral("fullControls")) != nullptr; }, 5000));
+        QVERIFY(waitFocus(QStringLiteral("playPauseButton")));
+        QPointer<PlayerScreen> screen = player();
+        QVERIFY(screen->controlsVisible());
+
+        // 4. Right to "Seguinte", OK: the next channel (the list wraps) plays in full screen.
+        pressUntil(Qt::Key_Right, QStringLiteral("nextButton"), 4);
+        QCOMPARE(shell.focusedName(), QStringLiteral("nextButton"));
+        press(Qt::Key_Return);
+        QVERIFY2(waitPlaying(QStringLiteral("Desporto Dois")), qPrintable(playerState()));
+        QVERIFY(waitActivity(QStringLiteral("playing"), QStringLiteral("Desporto Dois")));
+
+        // 5. Left alone, the controls hide and no hidden button keeps the focus.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !screen->controlsVisible(); }, int(PlayerScreen::hideDelay.count()) + 5000));
+        QVERIFY(!shell.find(QStringLiteral("bottomPanel"))->isVisible());
+        QCOMPARE(shell.focusedName(), QStringLiteral("fullControls"));
+
+        // 6. OK shows the controls on the button last used; playback goes on and the panel hears
+        //    of no pause.
+        const double position = screen->position();
+        press(Qt::Key_Return);
+        QVERIFY(screen->controlsVisible());
+        QVERIFY(shell.find(QStringLiteral("bottomPanel"))->isVisible());
+        QVERIFY(waitFocus(QStringLiteral("nextButton")));
+        QVERIFY2(QTest::qWaitFor([&] { return screen->position() > position + 1; }, 5000),
+            qPrintable(playerState()));
+        QVERIFY(screen->isPlaying());
+        QCOMPARE(screen->title(), QStringLiteral("Desporto Dois"));
+        QTest::qWait(1000); // a report of a pause would have been sent by now
+        QCOMPARE(lastActivity().value(QStringLiteral("state")).toString(), QStringLiteral("playing"));
+
+        // 7. Back: the preview again, the same channel playing, the list focused.
+        press(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return shell.find(QStringLiteral("livePreview")) != nullptr; }, 5000));
+        QVERIFY(waitFocus(QStringLiteral("previewChannels")));
+        QVERIFY(screen && !screen->isClosed());
+        QCOMPARE(screen->title(), QStringLiteral("Desporto Dois"));
+        QVERIFY(screen->isPlaying());
+
+        // 8. Back: home, on the tile that was opened; the panel hears that nothing plays.
+        press(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return shell.screens()->depth() == 0; }, 5000));
+        QVERIFY(waitFocus(QStringLiteral("library-grid-live")));
+        QCOMPARE(gridIndex(), 1);
+        QVERIFY(shell.layer()->homeOnTop());
+        QVERIFY(waitActivity(QStringLiteral("idle"), QString()));
+    }
+
     // A new PIN that cannot be stored: the dialog stays open and says so, the old PIN still
     // holds, and Back then closes it.
     void aFailedPinSaveIsShown()
@@ -262,9 +422,9 @@ private Q_SLOTS:
         ShellFixture &shell = *m_shell;
         shell.servePlaylist(QStringLiteral("a"), remoteTestPlaylist());
         QJsonObject entry = shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a"));
-        entry.insert(QStringLiteral("expires"), QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODate));
-        shell.configuration
-            = QJsonObject { { QStringLiteral("playlists"), QJsonArray { entry } } };
+        entry.insert(
+            QStringLiteral("expires"), QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODate));
+        shell.configuration = QJsonObject { { QStringLiteral("playlists"), QJsonArray { entry } } };
         shell.panel.answer(QStringLiteral("/api/device/0A%3A1B%3A2C%3A3D%3A4E%3A5F/payment-request"),
             RecordingHttpServer::Answer::json(QJsonObject { { QStringLiteral("answered"), QJsonValue() } }));
         QVERIFY2(shell.start(), qPrintable(shell.errors));

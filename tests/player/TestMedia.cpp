@@ -87,6 +87,17 @@ TestMedia::TestMedia()
         && damage(d + QStringLiteral("live.ts"), d + QStringLiteral("damaged.ts"));
 }
 
+bool TestMedia::addLiveStream(const QString &name, int seconds)
+{
+    const QString length = QString::number(seconds);
+    return run({ QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("testsrc=size=160x120:rate=25:duration=") + length, QStringLiteral("-f"),
+        QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length, QStringLiteral("-c:v"),
+        QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-c:a"),
+        QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpegts"), folder() + u'/' + name });
+}
+
 bool TestMedia::damage(const QString &from, const QString &to)
 {
     QFile source(from);

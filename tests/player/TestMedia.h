@@ -20,6 +20,9 @@ public:
     bool isReady() const { return m_ready; }
     QString folder() const { return m_dir.path(); }
     QString error() const { return m_error; }
+    // A further MPEG-TS stream like live.ts but `seconds` long, for tests that watch one channel
+    // for longer than live.ts lasts.
+    bool addLiveStream(const QString &name, int seconds);
 
 private:
     bool run(const QStringList &arguments);
