@@ -1,7 +1,9 @@
 // From the control that has the focus when a screen or dialog opens, the arrow keys reach every
 // control on it that is shown and takes keys: one row per screen or dialog, so a control added
 // later is covered without a new test.
+#include "MediaServer.h"
 #include "RemoteCatalogue.h"
+#include "TestMedia.h"
 #include "app/AppController.h"
 #include "app/ModalLayer.h"
 #include "app/ScreenStack.h"
@@ -36,12 +38,19 @@ class ReachabilityTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<TemporaryProfile> m_profile;
+    // The sports channels play a stream made by ffmpeg, so the player rows show their controls.
+    std::unique_ptr<TestMedia> m_media;
+    std::unique_ptr<MediaServer> m_streams;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_profile = std::make_unique<TemporaryProfile>();
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_media = std::make_unique<TestMedia>();
+        QVERIFY2(m_media->isReady() && m_media->addLiveStream(QStringLiteral("long.ts"), 60),
+            qPrintable(m_media->error()));
+        m_streams = std::make_unique<MediaServer>(m_media->folder());
     }
 
     void everyControlIsReached_data()
@@ -65,6 +74,10 @@ private Q_SLOTS:
         QTest::newRow("message, narrow") << "message" << QSize(480, 860);
         QTest::newRow("update prompt") << "update" << QSize(1280, 720);
         QTest::newRow("update screen") << "updateScreen" << QSize(1280, 720);
+        QTest::newRow("player preview") << "playerPreview" << QSize(1280, 720);
+        QTest::newRow("player preview, narrow") << "playerPreview" << QSize(540, 960);
+        QTest::newRow("player full") << "playerFull" << QSize(1280, 720);
+        QTest::newRow("player full, narrow") << "playerFull" << QSize(540, 960);
     }
 
     void everyControlIsReached()
@@ -72,7 +85,8 @@ private Q_SLOTS:
         QFETCH(QString, situation);
         QFETCH(QSize, size);
         ShellFixture shell;
-        shell.servePlaylist(QStringLiteral("a"), remoteTestPlaylist());
+        shell.servePlaylist(
+            QStringLiteral("a"), remoteTestPlaylist(m_streams->url(QStringLiteral("/media/long.ts"))));
         QJsonObject entry = shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a"));
         if (situation == u"error")
             entry.insert(QStringLiteral("url"), shell.panel.url(QStringLiteral("/missing.m3u")).toString());
@@ -107,6 +121,25 @@ private Q_SLOTS:
                 QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"pinField-PIN atual"; }, 5000));
                 root = popupRoot(root->findChild<QObject *>(QStringLiteral("pinDialog")));
             }
+        } else if (situation.startsWith(u"player")) {
+            // A sports channel opened with OK, playing; full screen by its header button.
+            shell.home()->chooseCategory(QStringLiteral("Desporto"));
+            QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"library-grid-live"; }, 5000));
+            QTest::keyClick(shell.window(), Qt::Key_Return);
+            QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"previewChannels"; }, 5000));
+            auto *player = shell.topView()->property("screen").value<QObject *>();
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return player->property("playing").toBool() && !player->property("buffering").toBool();
+                },
+                15000));
+            root = shell.find(QStringLiteral("livePreview"));
+            if (situation == u"playerFull") {
+                QMetaObject::invokeMethod(player, "enterFullControls");
+                QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"playPauseButton"; }, 5000));
+                root = shell.find(QStringLiteral("fullControls"));
+            }
+            QCOMPARE(shell.window()->size(), size);
         } else if (situation == u"pin") {
             shell.home()->chooseCategory(QStringLiteral("Adultos"));
             QVERIFY(QTest::qWaitFor([&] { return shell.focusedName() == u"pinField-PIN"; }, 5000));
@@ -136,6 +169,7 @@ private Q_SLOTS:
         const FocusWalk walk = walkArrows(shell.window(), root);
         QVERIFY2(!walk.focusable.isEmpty(), "the screen shows no control that takes keys");
         QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
+        QVERIFY2(walk.deadEnds().isEmpty(), qPrintable(walk.report()));
     }
 
     // The filter menu, opened by keys, is as wide as its longest entry and inside the window:

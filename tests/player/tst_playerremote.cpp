@@ -163,6 +163,7 @@ private Q_SLOTS:
         QVERIFY2(start && start->isVisible(), qPrintable(describeItem(start)));
         const FocusWalk walk = walkArrows(window.window(), root);
         QVERIFY2(walk.unreached().isEmpty() && walk.strayFocus.isEmpty(), qPrintable(walk.report()));
+        QVERIFY2(walk.deadEnds().isEmpty(), qPrintable(walk.report()));
         QVERIFY(walk.focusable.size() >= 3);
         QVERIFY(!screen.isClosed());
     }

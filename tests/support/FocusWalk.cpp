@@ -63,6 +63,36 @@ QList<QQuickItem *> FocusWalk::unreached() const
     return missing;
 }
 
+QList<QQuickItem *> FocusWalk::deadEnds() const
+{
+    // A list's entries count as the list: its cursor is its own business.
+    const auto controlOf = [this](QQuickItem *item) -> QQuickItem * {
+        for (const QPointer<QQuickItem> &control : focusable) {
+            if (control && (control == item || control->isAncestorOf(item)))
+                return control;
+        }
+        return item;
+    };
+    QList<QQuickItem *> controls;
+    for (const QPointer<QQuickItem> &item : reached) {
+        if (item && !controls.contains(controlOf(item)))
+            controls.append(controlOf(item));
+    }
+    QList<QQuickItem *> stuck;
+    for (QQuickItem *from : controls) {
+        QList<QQuickItem *> seen { from };
+        for (qsizetype i = 0; i < seen.size(); ++i) {
+            for (const auto &[a, b] : moves) {
+                if (a && b && controlOf(a) == seen.at(i) && !seen.contains(controlOf(b)))
+                    seen.append(controlOf(b));
+            }
+        }
+        if (seen.size() < controls.size())
+            stuck.append(from);
+    }
+    return stuck;
+}
+
 QStringList FocusWalk::describe(const QList<QQuickItem *> &items) const
 {
     QStringList names;
@@ -73,8 +103,9 @@ QStringList FocusWalk::describe(const QList<QQuickItem *> &items) const
 
 QString FocusWalk::report() const
 {
-    return QStringLiteral("unreached: [%1]; stray: [%2]")
-        .arg(describe(unreached()).join(QStringLiteral(", ")), strayFocus.join(QStringLiteral(", ")));
+    return QStringLiteral("unreached: [%1]; stray: [%2]; dead ends: [%3]")
+        .arg(describe(unreached()).join(QStringLiteral(", ")), strayFocus.join(QStringLiteral(", ")),
+            describe(deadEnds()).join(QStringLiteral(", ")));
 }
 
 FocusWalk walkArrows(QQuickWindow *window, QQuickItem *root, int limit)
@@ -105,6 +136,8 @@ FocusWalk walkArrows(QQuickWindow *window, QQuickItem *root, int limit)
                     walk.strayFocus.append(stray);
                 continue;
             }
+            if (now != from)
+                walk.moves.append({ from, now });
             if (!walk.reached.contains(now))
                 walk.reached.append(now);
         }

@@ -17,12 +17,17 @@ struct FocusWalk
     QList<QPointer<QQuickItem>> reached; // in the order the keys reached them, the start first
     QList<QPointer<QQuickItem>> focusable; // the visible, enabled controls under the root that take keys
     QStringList strayFocus; // what took the focus outside the root, if anything
+    QList<QPair<QPointer<QQuickItem>, QPointer<QQuickItem>>> moves; // every arrow move seen, from → to
+
+    // Reached controls from which the arrows do not lead back to every other reached control:
+    // dead ends, and corners that lead only into part of the screen.
+    QList<QQuickItem *> deadEnds() const;
 
     // Focusable controls that no arrow key led to.
     QList<QQuickItem *> unreached() const;
     // A short description of each control, for failure messages.
     QStringList describe(const QList<QQuickItem *> &items) const;
-    QString report() const; // "unreached: ...; stray: ..."
+    QString report() const; // "unreached: ...; stray: ...; dead ends: ..."
 };
 
 // Visible, enabled items under `root` that take keyboard focus (activeFocusOnTab, which a control's
