@@ -75,6 +75,18 @@ class RemoteWalkTest : public QObject
         return grid ? grid->property("currentIndex").toInt() : -2;
     }
 
+    // From the grid's first column: Left to the categories, Down twice to "Desporto", OK; true
+    // when it is the chosen category.
+    bool chooseSportsByKeys()
+    {
+        press(Qt::Key_Left);
+        if (m_shell->focusedName() != u"categorySidebar")
+            return false;
+        press(Qt::Key_Down, 2);
+        press(Qt::Key_Return);
+        return m_shell->home()->selectedCategory() == u"Desporto";
+    }
+
     // The player on top of the shell, or null.
     PlayerScreen *player() const
     {
@@ -167,11 +179,7 @@ private Q_SLOTS:
 
         // 3. Left from the first column reaches the categories; Down and OK choose "Desporto";
         //    Right goes back to its tiles.
-        press(Qt::Key_Left);
-        QCOMPARE(shell.focusedName(), QStringLiteral("categorySidebar"));
-        press(Qt::Key_Down, 2);
-        press(Qt::Key_Return);
-        QCOMPARE(shell.home()->selectedCategory(), QStringLiteral("Desporto"));
+        QVERIFY2(chooseSportsByKeys(), qPrintable(shell.focusedName()));
         press(Qt::Key_Right);
         QCOMPARE(shell.focusedName(), QStringLiteral("library-grid-live"));
         QCOMPARE(shell.home()->visibleItems().size(), 2);
@@ -277,11 +285,7 @@ private Q_SLOTS:
         // 1. "Desporto" by arrows, its second tile by OK: the preview, its channel list focused.
         QVERIFY2(QTest::qWaitFor([&] { return gridIndex() == 0; }, 5000),
             qPrintable(QString::number(gridIndex())));
-        press(Qt::Key_Left);
-        QCOMPARE(shell.focusedName(), QStringLiteral("categorySidebar"));
-        press(Qt::Key_Down, 2);
-        press(Qt::Key_Return);
-        QCOMPARE(shell.home()->selectedCategory(), QStringLiteral("Desporto"));
+        QVERIFY2(chooseSportsByKeys(), qPrintable(shell.focusedName()));
         press(Qt::Key_Right);
         press(Qt::Key_Right);
         QCOMPARE(gridIndex(), 1);
