@@ -1,6 +1,8 @@
-# The shared controls: OK and Back of a TV remote for a whole window, the focus mark, and the
-# buttons, rows, switches, menu entries and drop-downs that every screen builds from.
+# The shared controls: OK and Back of a TV remote for a whole window, the focus mark, a slider's
+# spoken value, and the buttons, rows, switches, menu entries and drop-downs that every screen
+# builds from.
 list(APPEND ORVO_UI_SOURCES
+  controls/AccessibleValue.cpp controls/AccessibleValue.h
   controls/KeyFocus.cpp controls/KeyFocus.h
   controls/RemoteKeys.cpp controls/RemoteKeys.h)
 list(APPEND ORVO_QML_FILES

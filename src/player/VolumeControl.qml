@@ -34,8 +34,9 @@ RowLayout {
         stepSize: 2.5
         snapMode: Slider.SnapAlways
         value: Math.max(0, Math.min(100, control.screen.volume))
-        // The slider's accessible value is its own: the volume in per cent.
+        // A screen reader names the slider and reads the volume in per cent as its value.
         Accessible.name: "Volume"
+        AccessibleValue.text: "Volume " + control.percent + " por cento"
         ToolTip.visible: pressed
         ToolTip.text: control.percent + "%"
         onMoved: control.screen.setVolume(value)

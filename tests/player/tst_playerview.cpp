@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -140,6 +141,72 @@ private Q_SLOTS:
         QQmlExpression pop(qmlContext(stack), stack, QStringLiteral("pop()"));
         pop.evaluate();
         QTRY_VERIFY(window.window()->visibility() != QWindow::FullScreen);
+    }
+
+    // A screen reader names the volume slider "Volume" and reads "Volume N por cento" as its
+    // value, N the volume the viewer set with the arrows (or the mute button) rounded.
+    void volumeIsReadAsItsValue_data()
+    {
+        QTest::addColumn<int>("down");
+        QTest::addColumn<int>("up");
+        QTest::addColumn<bool>("mute");
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("as it starts") << 0 << 0 << false << 100.0 << QStringLiteral("Volume 100 por cento");
+        QTest::newRow("one step down, rounded")
+            << 1 << 0 << false << 97.5 << QStringLiteral("Volume 98 por cento");
+        QTest::newRow("three down, one up")
+            << 3 << 1 << false << 95.0 << QStringLiteral("Volume 95 por cento");
+        QTest::newRow("up at the top") << 0 << 1 << false << 100.0 << QStringLiteral("Volume 100 por cento");
+        QTest::newRow("muted") << 0 << 0 << true << 0.0 << QStringLiteral("Volume 0 por cento");
+    }
+
+    void volumeIsReadAsItsValue()
+    {
+        QFETCH(int, down);
+        QFETCH(int, up);
+        QFETCH(bool, mute);
+        QFETCH(double, volume);
+        QFETCH(QString, spoken);
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        const CatalogItem film = item(QStringLiteral("v"), media(QStringLiteral("film.mp4")),
+            QStringLiteral("vod"), QStringLiteral("Filme de Teste"));
+        PlayerScreen screen(*m_controller, film, { film }, silentAudio());
+        ScreenWindow window;
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        show(window, screen);
+        QTRY_VERIFY_WITH_TIMEOUT(playsFrames(screen), 10000);
+        QQuickItem *slider = window.find(QStringLiteral("volumeSlider"));
+        QVERIFY(slider);
+
+        // From the play button the arrows pass the rewind and previous buttons to the slider,
+        // whose own arrows then move the volume.
+        QTRY_VERIFY(window.find(QStringLiteral("playPauseButton"))->hasActiveFocus());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(window.window(), Qt::Key_Left);
+        QTRY_VERIFY(slider->hasActiveFocus());
+        for (int i = 0; i < down; ++i)
+            QTest::keyClick(window.window(), Qt::Key_Left);
+        for (int i = 0; i < up; ++i)
+            QTest::keyClick(window.window(), Qt::Key_Right);
+        if (mute)
+            click(window.find(QStringLiteral("muteButton")));
+        QTRY_COMPARE(screen.volume(), volume);
+
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(slider);
+        QVERIFY(accessible);
+        QTRY_COMPARE(accessible->text(QAccessible::Value), spoken);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Volume"));
+        QCOMPARE(accessible->role(), QAccessible::Slider);
+        QVERIFY(accessible->valueInterface());
+        QCOMPARE(accessible->valueInterface()->currentValue().toDouble(), volume);
+        QCOMPARE(accessible->valueInterface()->maximumValue().toDouble(), 100.0);
+        QVERIFY(accessible->state().focused || mute);
+        // It sits in the window's tree where a screen reader walking it finds it.
+        QAccessibleInterface *parent = accessible->parent();
+        QVERIFY(parent);
+        QVERIFY(parent->indexOfChild(accessible) >= 0);
     }
 
     void livePreviewOverARealFrame()
