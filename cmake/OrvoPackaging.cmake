@@ -20,10 +20,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 # The shared libraries the programs link to become dependencies through dpkg-shlibdeps; the QML
-# modules are loaded at run time, so they are named here. No development package is needed.
+# modules and libmpv are loaded at run time, so they are named here. No development package is needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick-dialogs, qt6-translations-l10n")
+  "libmpv2, qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick-dialogs, qt6-translations-l10n")
 # The demo server makes its media with ffmpeg; the player keeps its secret in the desktop keyring.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, gnome-keyring | kwalletmanager")
 include(CPack)

@@ -3,15 +3,26 @@
 the demo catalogue drawn.
 
     xvfb-run -a bench/app/startup.py build/src/orvo-player [RUNS] [--demo PATH | --no-demo]
+                                     [--against OTHER-PLAYER]
 
-Each run starts the player with ORVO_TRACE_STARTUP set and a fresh, empty profile, reads the steps
-it prints on standard error (milliseconds after the start of main) and ends it once the home screen
-is drawn; then a second start on the same profile. With orvo-demo (by default the one built beside
-the player), further runs give a fresh profile the demo panel and wait until its catalogue is drawn.
-Prints the median of each step inside the process, and from the spawn of the process.
+Each start runs the player with ORVO_TRACE_STARTUP set, reads the steps it prints on standard error
+(milliseconds after the start of main) and ends it once the step awaited has come. Three kinds of
+start, RUNS of each (medians are printed, inside the process and from the spawn):
+
+- first start: a fresh, empty profile with empty caches, so the graphics driver compiles every
+  shader (its shader cache lives under XDG_CACHE_HOME); to the home screen drawn;
+- second start: the same profile and caches again;
+- with orvo-demo (by default the one built beside the player): a fresh profile that names the demo
+  panel, the caches of an earlier start, to the demo catalogue drawn. Every start gets a demo
+  server with fresh data: the panel refuses a device that registers again with another secret,
+  and every fresh profile on this machine presents the same device identifier.
+
+With --against, every start of the player is followed by the same start of OTHER-PLAYER (a build
+from before a change), so both meet the same load on the machine; both are reported.
 """
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -21,18 +32,17 @@ import time
 STEP = re.compile(r"orvo-player: startup (\d+) ms: (.+)")
 
 
-def one_start(player, profile, until, server=None, required=True):
+def one_start(player, profile, cache, until, server=None):
     """The steps of one start: {step: (ms inside the process, ms from the spawn)}; None when `until`
-    never came and it was not required."""
-    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"),
-               XDG_CACHE_HOME=os.path.join(profile, "cache"), XDG_DATA_HOME=os.path.join(profile, "data"),
-               ORVO_TRACE_STARTUP="1", ORVO_QUIT_AFTER_MS="60000", DBUS_SESSION_BUS_ADDRESS="disabled:")
+    never came."""
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"), XDG_CACHE_HOME=cache,
+               XDG_DATA_HOME=os.path.join(profile, "data"), ORVO_TRACE_STARTUP="1",
+               ORVO_QUIT_AFTER_MS="20000", DBUS_SESSION_BUS_ADDRESS="disabled:")
     if server:
         settings = os.path.join(profile, "config", "Orvo", "OrvoPlayer.conf")
-        if not os.path.exists(settings):
-            os.makedirs(os.path.dirname(settings), exist_ok=True)
-            with open(settings, "w") as out:
-                out.write(f"[General]\nserver={server}\n")
+        os.makedirs(os.path.dirname(settings), exist_ok=True)
+        with open(settings, "w") as out:
+            out.write(f"[General]\nserver={server}\n")
     spawned = time.monotonic()
     process = subprocess.Popen([player], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
     steps = {}
@@ -46,26 +56,32 @@ def one_start(player, profile, until, server=None, required=True):
                 break
     process.terminate()
     process.wait(timeout=20)
-    if until not in steps and not required:
-        sys.stderr.write(f"startup.py: one start never reported “{until}”; it wrote:\n" + "".join(lines[-20:]))
-        return None
     if until not in steps:
-        sys.exit(f"startup.py: the player never reported “{until}”; it wrote:\n" + "".join(lines[-20:]))
+        sys.stderr.write(f"startup.py: a start of {player} never reported “{until}”; it wrote:\n"
+                         + "".join(lines[-20:]))
+        return None
     return steps
 
 
 def report(name, results):
-    print(f"\n{name}, median of {len(results)}:")
+    drawn = [steps for steps in results if steps]
+    print(f"\n{name}: median of {len(drawn)}" + (f" ({len(results) - len(drawn)} never got there)"
+                                                  if len(drawn) < len(results) else ""))
+    if not drawn:
+        return
     print(f"  {'step':34} {'in process':>11} {'from spawn':>11}")
-    for step in results[0]:
-        inside = [r[step][0] for r in results if step in r]
-        outside = [r[step][1] for r in results if step in r]
+    first = next(iter(drawn[0]))
+    spawn_to_main = [steps[first][1] - steps[first][0] for steps in drawn]
+    print(f"  {'main reached':34} {'':11} {statistics.median(spawn_to_main):8.0f} ms")
+    for step in drawn[0]:
+        inside = [steps[step][0] for steps in drawn if step in steps]
+        outside = [steps[step][1] for steps in drawn if step in steps]
         print(f"  {step:34} {statistics.median(inside):8.0f} ms {statistics.median(outside):8.0f} ms")
 
 
-def start_demo(program, folder):
-    demo = subprocess.Popen([program, "--port", "0", "--data", os.path.join(folder, "data"), "--cache",
-                             os.path.join(folder, "cache")], stdout=subprocess.PIPE, text=True)
+def start_demo(program, data, media):
+    demo = subprocess.Popen([program, "--port", "0", "--data", data, "--cache", media],
+                            stdout=subprocess.PIPE, text=True)
     for line in demo.stdout:
         match = re.search(r"ready on (http://\S+)", line)
         if match:
@@ -75,44 +91,64 @@ def start_demo(program, folder):
     sys.exit("startup.py: orvo-demo did not start")
 
 
+def demo_start(player, demo, folder, cache):
+    data = tempfile.mkdtemp(dir=folder)
+    server, base = start_demo(demo, data, os.path.join(folder, "media"))
+    try:
+        with tempfile.TemporaryDirectory() as profile:
+            return one_start(player, profile, cache, "catalogue drawn", server=base)
+    finally:
+        server.terminate()
+        server.wait(timeout=20)
+        shutil.rmtree(data, ignore_errors=True)
+
+
 def main():
     arguments = sys.argv[1:]
     demo = None
+    players = []
     if "--no-demo" in arguments:
         arguments.remove("--no-demo")
         demo = ""
-    if "--demo" in arguments:
-        at = arguments.index("--demo")
-        demo = arguments[at + 1]
-        del arguments[at:at + 2]
-    player = arguments[0]
+    for option in ("--demo", "--against"):
+        if option in arguments:
+            at = arguments.index(option)
+            if option == "--demo":
+                demo = arguments[at + 1]
+            else:
+                players.append(arguments[at + 1])
+            del arguments[at:at + 2]
+    players.insert(0, arguments[0])
     runs = int(arguments[1]) if len(arguments) > 1 else 7
     if demo is None:
-        demo = os.path.join(os.path.dirname(os.path.abspath(player)), "..", "tools", "orvo-demo", "orvo-demo")
-    fresh, again, catalogue = [], [], []
-    for _ in range(runs):
-        with tempfile.TemporaryDirectory() as profile:
-            fresh.append(one_start(player, profile, "home screen drawn"))
-            again.append(one_start(player, profile, "home screen drawn"))
-    report("first start (empty profile, no panel)", fresh)
-    report("second start (same profile)", again)
-    if demo and os.path.exists(demo):
-        with tempfile.TemporaryDirectory() as folder:
-            server, base = start_demo(demo, folder)
-            try:
-                for _ in range(runs):
-                    with tempfile.TemporaryDirectory() as profile:
-                        catalogue.append(one_start(player, profile, "catalogue drawn", server=base,
-                                                   required=False))
-            finally:
-                server.terminate()
-                server.wait(timeout=20)
-        drawn = [steps for steps in catalogue if steps]
-        if drawn:
-            report(f"first start with the demo panel (fresh profile), to its catalogue drawn "
-                   f"({len(drawn)} of {len(catalogue)} starts drew it)", drawn)
-        else:
-            sys.exit("startup.py: no start drew the demo catalogue")
+        demo = os.path.join(os.path.dirname(os.path.abspath(players[0])), "..", "tools", "orvo-demo", "orvo-demo")
+    results = {player: {"fresh": [], "again": [], "demo": []} for player in players}
+    with tempfile.TemporaryDirectory() as folder:
+        for _ in range(runs):
+            for player in players:
+                with tempfile.TemporaryDirectory() as profile:
+                    cache = os.path.join(profile, "cache")
+                    results[player]["fresh"].append(one_start(player, profile, cache, "home screen drawn"))
+                    results[player]["again"].append(one_start(player, profile, cache, "home screen drawn"))
+        if demo and os.path.exists(demo):
+            caches = {}
+            for player in players:
+                # One start unmeasured, to fill the graphics driver's shader cache.
+                caches[player] = tempfile.mkdtemp(dir=folder)
+                demo_start(player, demo, folder, caches[player])
+            for _ in range(runs):
+                for player in players:
+                    results[player]["demo"].append(demo_start(player, demo, folder, caches[player]))
+    for player in players:
+        if len(players) > 1:
+            print(f"\n== {player}")
+        report("first start (empty profile and caches, no panel), to the home screen drawn",
+               results[player]["fresh"])
+        report("second start (same profile and caches)", results[player]["again"])
+        if results[player]["demo"]:
+            report("start with the demo panel (fresh profile and panel data, shader cache of an earlier "
+                   "start), to its catalogue drawn", results[player]["demo"])
+    print(f"\nload average at the end: {' '.join(f'{load:.1f}' for load in os.getloadavg())}")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 #include "app/Localization.h"
 #include "app/Startup.h"
 #include "app/StartupTrace.h"
+#include "player/MpvHandle.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -37,6 +38,9 @@ int main(int argc, char *argv[])
     startupTrace::watchFrames(engine, controller);
     // Start-up runs once the event loop turns, so the waiting indicator is drawn first.
     QTimer::singleShot(0, &controller, [&engine, &controller] { completeStartup(engine, controller); });
+    // The media engine's library is opened in the background once the home screen has had time to
+    // draw itself and its catalogue, so that neither waits for it, and the first channel does not.
+    QTimer::singleShot(2000, &controller, [] { MpvHandle::preload(); });
 
     // Automated smoke runs end the program after this many milliseconds.
     bool timed = false;

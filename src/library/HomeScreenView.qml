@@ -743,13 +743,8 @@ FocusScope {
         }
     }
 
-    ParentalPinDialogView {
-        id: pinView
-        dialog: home.pinDialog
-    }
-
-    PaymentRequestDialogView {
-        id: paymentView
-        dialog: home.paymentDialog
+    // The PIN and payment dialogs, made when they first open.
+    HomeDialogs {
+        screen: home
     }
 }

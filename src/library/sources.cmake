@@ -16,6 +16,7 @@ list(APPEND ORVO_UI_SOURCES
   library/PaymentRequestButton.cpp library/PaymentRequestButton.h
   library/PaymentRequestDialog.cpp library/PaymentRequestDialog.h)
 list(APPEND ORVO_QML_FILES
+  library/HomeDialogs.qml
   library/HomeScreenView.qml
   library/LibraryTile.qml
   library/MessagePanel.qml

@@ -18,7 +18,16 @@ Item {
         shellOnTop: root.shellOnTop
     }
 
-    MessageDialog {
-        check: messageCheck
+    // The dialog is made when the first message opens, and kept.
+    Loader {
+        id: messageLoader
+
+        readonly property bool wanted: messageCheck.messageOpen
+
+        active: false
+        onWantedChanged: if (wanted) messageLoader.active = true
+        sourceComponent: MessageDialog {
+            check: messageCheck
+        }
     }
 }

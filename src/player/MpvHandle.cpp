@@ -1,9 +1,10 @@
 #include "player/MpvHandle.h"
 
+#include "player/MpvLibrary.h"
+
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <mpv/client.h>
+#include <mutex>
 
 namespace {
 
@@ -24,11 +25,20 @@ QThreadPool &coreThread()
 QFuture<std::shared_ptr<MpvHandle>> MpvHandle::create(std::function<bool(mpv_handle *)> setUp)
 {
     return QtConcurrent::run(&coreThread(), [setUp = std::move(setUp)]() -> std::shared_ptr<MpvHandle> {
-        mpv_handle *handle = mpv_create();
+        const MpvLibrary *library = MpvLibrary::system();
+        if (!library) {
+            static std::once_flag warned;
+            std::call_once(warned, [] {
+                qWarning(
+                    "orvo-player: the media engine cannot start: %s", qPrintable(MpvLibrary::systemError()));
+            });
+            return nullptr;
+        }
+        mpv_handle *handle = library->create();
         if (!handle)
             return nullptr;
         if (!setUp(handle)) {
-            mpv_terminate_destroy(handle);
+            library->terminateDestroy(handle);
             return nullptr;
         }
         return std::shared_ptr<MpvHandle>(new MpvHandle(handle));
@@ -38,7 +48,12 @@ QFuture<std::shared_ptr<MpvHandle>> MpvHandle::create(std::function<bool(mpv_han
 MpvHandle::~MpvHandle()
 {
     mpv_handle *handle = m_handle;
-    coreThread().start([handle] { mpv_terminate_destroy(handle); });
+    coreThread().start([handle] { mpv().terminateDestroy(handle); });
+}
+
+void MpvHandle::preload()
+{
+    coreThread().start([] { MpvLibrary::system(); });
 }
 
 void MpvHandle::waitForShutdowns()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFuture>
-
 #include <functional>
 #include <memory>
 
@@ -18,7 +17,7 @@ public:
     // on the worker thread, after every shutdown queued before. The decoding library sends its log
     // lines to the oldest core alive, and to standard error once that core is gone: a new core is
     // set up only after the old ones have finished, so that it receives the lines that name why a
-    // stream fails. The result is null when libmpv cannot start.
+    // stream fails. The result is null when libmpv cannot start (or cannot be loaded: see MpvLibrary).
     static QFuture<std::shared_ptr<MpvHandle>> create(std::function<bool(mpv_handle *)> setUp);
 
     ~MpvHandle();
@@ -27,13 +26,16 @@ public:
 
     mpv_handle *get() const { return m_handle; }
 
+    // Opens libmpv on the worker thread, ahead of the first core, so that the first player does
+    // not wait for it.
+    static void preload();
+
     // Waits until every core handed to the worker so far has been shut down (tests).
     static void waitForShutdowns();
 
 private:
     explicit MpvHandle(mpv_handle *handle)
         : m_handle(handle)
-    {
-    }
+    { }
     mpv_handle *m_handle;
 };

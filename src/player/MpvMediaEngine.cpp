@@ -3,12 +3,12 @@
 #include "net/Failure.h"
 #include "player/EngineLogLine.h"
 #include "player/MpvHandle.h"
+#include "player/MpvLibrary.h"
 
 #include <QCoroFuture>
 #include <QPointer>
 #include <QUrl>
 #include <clocale>
-#include <mpv/client.h>
 
 namespace {
 
@@ -99,9 +99,9 @@ MpvMediaEngine::~MpvMediaEngine()
 {
     if (m_core) {
         mpv_handle *h = m_core->get();
-        mpv_set_wakeup_callback(h, nullptr, nullptr);
+        mpv().setWakeupCallback(h, nullptr, nullptr);
         const char *stop[] = { "stop", nullptr };
-        mpv_command_async(h, 0, stop);
+        mpv().commandAsync(h, 0, stop);
     }
     // Awaiting callers resume from the event loop with this text.
     for (auto &[id, promise] : m_pending) {
@@ -114,7 +114,7 @@ MpvMediaEngine::~MpvMediaEngine()
 bool MpvMediaEngine::setUpCore(mpv_handle *h, const MediaEngineConfig &config)
 {
     const auto set = [h](const char *name, const QByteArray &value) {
-        mpv_set_option_string(h, name, value.constData());
+        mpv().setOptionString(h, name, value.constData());
     };
     set("title", config.title.toUtf8());
     set("vo", config.videoOutput.toUtf8());
@@ -159,23 +159,23 @@ bool MpvMediaEngine::setUpCore(mpv_handle *h, const MediaEngineConfig &config)
         mpv_node node;
         node.format = MPV_FORMAT_NODE_MAP;
         node.u.list = &map;
-        mpv_set_option(h, "demuxer-lavf-o", MPV_FORMAT_NODE, &node);
+        mpv().setOption(h, "demuxer-lavf-o", MPV_FORMAT_NODE, &node);
     }
-    if (mpv_initialize(h) < 0)
+    if (mpv().initialize(h) < 0)
         return false;
-    mpv_request_log_messages(h, "warn");
-    mpv_observe_property(h, ObservePause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, ObservePausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, ObserveTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, ObserveDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, ObserveVolume, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, ObserveTrackList, "track-list", MPV_FORMAT_NODE);
-    mpv_observe_property(h, ObserveSubText, "sub-text", MPV_FORMAT_STRING);
-    mpv_observe_property(h, ObserveEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv().requestLogMessages(h, "warn");
+    mpv().observeProperty(h, ObservePause, "pause", MPV_FORMAT_FLAG);
+    mpv().observeProperty(h, ObservePausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv().observeProperty(h, ObserveTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv().observeProperty(h, ObserveDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv().observeProperty(h, ObserveVolume, "volume", MPV_FORMAT_DOUBLE);
+    mpv().observeProperty(h, ObserveTrackList, "track-list", MPV_FORMAT_NODE);
+    mpv().observeProperty(h, ObserveSubText, "sub-text", MPV_FORMAT_STRING);
+    mpv().observeProperty(h, ObserveEofReached, "eof-reached", MPV_FORMAT_FLAG);
     // Tracks chosen once the file plays make the demuxer seek back for the new track's packets,
     // and libmpv now and then never resumes from that seek when it has already read a small file
     // to its end. The tracks are offered while the file is held before its first packet instead.
-    mpv_hook_add(h, PreloadHook, "on_preloaded", 0);
+    mpv().hookAdd(h, PreloadHook, "on_preloaded", 0);
     return true;
 }
 
@@ -185,7 +185,7 @@ void MpvMediaEngine::takeCore(std::shared_ptr<MpvHandle> core)
     m_ready = true;
     if (m_core) {
         // Events that arrived before are still queued: the first drain picks them up.
-        mpv_set_wakeup_callback(
+        mpv().setWakeupCallback(
             m_core->get(),
             [](void *context) {
                 auto *engine = static_cast<MpvMediaEngine *>(context);
@@ -242,9 +242,9 @@ QFuture<QString> MpvMediaEngine::request(const QList<QByteArray> &arguments)
         return QtFuture::makeReadyFuture(QStringLiteral("media engine unavailable"));
     const quint64 id = m_nextReply++;
     auto argv = argumentVector(arguments);
-    const int result = mpv_command_async(m_core->get(), id, argv.data());
+    const int result = mpv().commandAsync(m_core->get(), id, argv.data());
     if (result < 0)
-        return QtFuture::makeReadyFuture(QString::fromUtf8(mpv_error_string(result)));
+        return QtFuture::makeReadyFuture(QString::fromUtf8(mpv().errorString(result)));
     QPromise<QString> promise;
     promise.start();
     QFuture<QString> future = promise.future();
@@ -256,7 +256,7 @@ void MpvMediaEngine::send(const QList<QByteArray> &arguments)
 {
     whenReady([this, arguments] {
         auto argv = argumentVector(arguments);
-        mpv_command_async(m_core->get(), 0, argv.data());
+        mpv().commandAsync(m_core->get(), 0, argv.data());
     });
 }
 
@@ -264,7 +264,7 @@ void MpvMediaEngine::setProperty(const char *name, const QByteArray &value)
 {
     whenReady([this, name, value] {
         const char *data = value.constData();
-        mpv_set_property_async(m_core->get(), 0, name, MPV_FORMAT_STRING, &data);
+        mpv().setPropertyAsync(m_core->get(), 0, name, MPV_FORMAT_STRING, &data);
     });
 }
 
@@ -279,8 +279,12 @@ QCoro::Task<void> MpvMediaEngine::open(QString url, RequestHeaders headers, bool
         if (!self)
             throw Failure(QStringLiteral("media engine closed"));
     }
-    if (!m_core)
-        throw Failure(QStringLiteral("media engine unavailable"));
+    if (!m_core) {
+        // The creation has finished, so the library has been tried: name why it did not open.
+        const QString reason = MpvLibrary::systemError();
+        throw Failure(
+            QStringLiteral("media engine unavailable") + (reason.isEmpty() ? QString() : u": " + reason));
+    }
 
     // The headers go to the engine as a list node, one entry per header, so a comma or quote in a
     // value from a playlist stays inside that value.
@@ -296,7 +300,7 @@ QCoro::Task<void> MpvMediaEngine::open(QString url, RequestHeaders headers, bool
     mpv_node node;
     node.format = MPV_FORMAT_NODE_ARRAY;
     node.u.list = &list;
-    mpv_set_property_async(m_core->get(), 0, "http-header-fields", MPV_FORMAT_NODE, &node);
+    mpv().setPropertyAsync(m_core->get(), 0, "http-header-fields", MPV_FORMAT_NODE, &node);
     setProperty("pause", "no");
 
     m_awaitingStart = true;
@@ -365,7 +369,7 @@ void MpvMediaEngine::chooseTrack(const char *name, const QString &id)
 {
     // While the file waits in its preload hook the choice lands before any packet is read.
     if (m_inPreload && m_core) {
-        mpv_set_property_string(m_core->get(), name, id.toUtf8().constData());
+        mpv().setPropertyString(m_core->get(), name, id.toUtf8().constData());
         return;
     }
     setProperty(name, id.toUtf8());
@@ -383,7 +387,7 @@ void MpvMediaEngine::drainEvents()
     if (!m_core)
         return;
     for (;;) {
-        const mpv_event *event = mpv_wait_event(m_core->get(), 0);
+        const mpv_event *event = mpv().waitEvent(m_core->get(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -405,7 +409,7 @@ void MpvMediaEngine::handleEvent(const mpv_event &event)
         auto it = m_pending.find(event.reply_userdata);
         if (it == m_pending.end())
             return;
-        it->second.addResult(event.error < 0 ? QString::fromUtf8(mpv_error_string(event.error)) : QString());
+        it->second.addResult(event.error < 0 ? QString::fromUtf8(mpv().errorString(event.error)) : QString());
         it->second.finish();
         m_pending.erase(it);
         return;
@@ -425,7 +429,7 @@ void MpvMediaEngine::handleEvent(const mpv_event &event)
             return;
         if (end->reason == MPV_END_FILE_REASON_ERROR)
             m_pendingEndError
-                = QStringLiteral("Playback failed: ") + QString::fromUtf8(mpv_error_string(end->error));
+                = QStringLiteral("Playback failed: ") + QString::fromUtf8(mpv().errorString(end->error));
         else if (end->reason == MPV_END_FILE_REASON_EOF && m_endIsFailure)
             m_pendingEndError = QStringLiteral("Stream ended: the connection was lost");
         else
@@ -436,7 +440,7 @@ void MpvMediaEngine::handleEvent(const mpv_event &event)
         const auto *hook = static_cast<const mpv_event_hook *>(event.data);
         if (m_fileActive)
             offerTracksBeforePlayback();
-        mpv_hook_continue(m_core->get(), hook->id);
+        mpv().hookContinue(m_core->get(), hook->id);
         return;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
@@ -460,12 +464,12 @@ void MpvMediaEngine::handleEvent(const mpv_event &event)
 void MpvMediaEngine::offerTracksBeforePlayback()
 {
     mpv_node list {};
-    if (mpv_get_property(m_core->get(), "track-list", MPV_FORMAT_NODE, &list) < 0)
+    if (mpv().getProperty(m_core->get(), "track-list", MPV_FORMAT_NODE, &list) < 0)
         return;
     MediaTrackList audio;
     MediaTrackList subtitles;
     readTrackList(list, audio, subtitles);
-    mpv_free_node_contents(&list);
+    mpv().freeNodeContents(&list);
     m_inPreload = true;
     Q_EMIT tracksChanged(audio, subtitles);
     m_inPreload = false;

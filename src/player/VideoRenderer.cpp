@@ -1,14 +1,13 @@
 #include "player/VideoRenderer.h"
 
 #include "player/MpvHandle.h"
+#include "player/MpvLibrary.h"
 #include "player/VideoView.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
-
-#include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 namespace {
@@ -56,10 +55,10 @@ void VideoRenderer::render()
             { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit },
             { MPV_RENDER_PARAM_INVALID, nullptr },
         };
-        if (mpv_render_context_create(&m_context, m_core->get(), params) < 0)
+        if (mpv().renderContextCreate(&m_context, m_core->get(), params) < 0)
             m_context = nullptr;
         else
-            mpv_render_context_set_update_callback(m_context, frameReady, m_link.get());
+            mpv().renderContextSetUpdateCallback(m_context, frameReady, m_link.get());
     }
     QOpenGLFramebufferObject *fbo = framebufferObject();
     if (!m_context) {
@@ -75,7 +74,7 @@ void VideoRenderer::render()
         { MPV_RENDER_PARAM_FLIP_Y, &flipY },
         { MPV_RENDER_PARAM_INVALID, nullptr },
     };
-    mpv_render_context_render(m_context, params);
+    mpv().renderContextRender(m_context, params);
     QQuickOpenGLUtils::resetOpenGLState();
 }
 
@@ -83,7 +82,7 @@ void VideoRenderer::freeContext()
 {
     if (!m_context)
         return;
-    mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-    mpv_render_context_free(m_context);
+    mpv().renderContextSetUpdateCallback(m_context, nullptr, nullptr);
+    mpv().renderContextFree(m_context);
     m_context = nullptr;
 }

@@ -11,6 +11,7 @@ list(APPEND ORVO_UI_SOURCES
   player/PlaybackActivity.h
   player/PlaybackSession.cpp player/PlaybackSession.h
   player/MpvHandle.cpp player/MpvHandle.h
+  player/MpvLibrary.cpp player/MpvLibrary.h
   player/MpvMediaEngine.cpp player/MpvMediaEngine.h
   player/VideoRenderer.cpp player/VideoRenderer.h
   player/VideoView.cpp player/VideoView.h

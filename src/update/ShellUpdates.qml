@@ -18,8 +18,17 @@ Item {
         check: root.check
     }
 
-    UpdatePromptView {
-        prompt: updateStep.prompt
+    // The prompt is made when an offer first opens, and kept.
+    Loader {
+        id: promptLoader
+
+        readonly property bool wanted: updateStep.prompt ? updateStep.prompt.open : false
+
+        active: false
+        onWantedChanged: if (wanted) promptLoader.active = true
+        sourceComponent: UpdatePromptView {
+            prompt: updateStep.prompt
+        }
     }
 
     Loader {
