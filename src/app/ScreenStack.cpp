@@ -1,8 +1,8 @@
 #include "app/ScreenStack.h"
 
-#include <QFile>
+#include "app/NextEmission.h"
 
-#include <QCoroSignal>
+#include <QFile>
 
 ScreenStack::~ScreenStack()
 {
@@ -33,7 +33,7 @@ QCoro::Task<void> ScreenStack::push(QString view, QVariantMap properties)
     Q_EMIT pushRequested(id, viewUrl(view), properties);
     // The shell answered at once (viewShown), or it is not there at all.
     while (self && m_pending.contains(id)) {
-        const int gone = co_await qCoro(this, &ScreenStack::viewGone);
+        const auto [gone] = co_await nextEmission(this, &ScreenStack::viewGone);
         if (gone == id)
             break;
     }

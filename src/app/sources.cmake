@@ -4,6 +4,7 @@ list(APPEND ORVO_CORE_SOURCES
   app/DeviceIdentity.cpp app/DeviceIdentity.h
   app/HistoryList.cpp app/HistoryList.h
   app/Localization.cpp app/Localization.h
+  app/NextEmission.h
   app/OrderedStringSet.h
   app/PreferenceStore.cpp app/PreferenceStore.h
   app/SecretsLocation.cpp app/SecretsLocation.h

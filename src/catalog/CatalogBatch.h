@@ -46,6 +46,7 @@ struct CatalogRow
     TextSpan epg;
     TextSpan streamId;  // Xtream stream id; the whole id for explicit rows
     TextSpan extension; // Xtream container extension
+    TextSpan number;    // the channel number as the source gives it (M3U tvg-chno, Xtream num)
     quint32 category = 0; // index into the batch's categories
     quint32 headers = 0;  // index into the batch's header sets; 0 is the empty set
     ItemKind kind = ItemKind::Live;

@@ -48,8 +48,7 @@ const CatalogBatchPointer &emptyBatch()
 
 CatalogItem::CatalogItem()
     : m_batch(emptyBatch())
-{
-}
+{ }
 
 CatalogItem::CatalogItem(const Fields &fields)
 {
@@ -61,6 +60,7 @@ CatalogItem::CatalogItem(const Fields &fields)
     row.url = batch->addSide(fields.url);
     row.logo = batch->addSide(fields.logo);
     row.epg = batch->addSide(fields.epgChannelId);
+    row.number = batch->addSide(fields.channelNumber);
     if (const auto kind = kindFromName(fields.kind))
         row.kind = *kind;
     else
@@ -122,7 +122,8 @@ QString CatalogItem::url() const
         const QString extension = (row.flags & CatalogRow::DefaultExtension)
             ? (row.kind == ItemKind::Vod ? QStringLiteral("mp4") : QStringLiteral("ts"))
             : m_batch->string(row.extension);
-        return m_batch->streamUrlPrefix % encodeUriComponent(m_batch->string(row.streamId)) % u'.' % extension;
+        return m_batch->streamUrlPrefix % encodeUriComponent(m_batch->string(row.streamId)) % u'.'
+            % extension;
     }
     return m_batch->string(row.url);
 }
@@ -220,6 +221,24 @@ QString CatalogItem::epgChannelId() const
     return m_batch->string(rowData().epg);
 }
 
+std::optional<quint32> CatalogItem::channelNumber() const
+{
+    // Whole numbers only: "7", "007" and " 12 " count; "0", "7a", "1.5" and numbers past a million
+    // do not.
+    const QByteArrayView text = m_batch->view(rowData().number).trimmed();
+    if (text.isEmpty() || text.size() > 12)
+        return std::nullopt;
+    quint64 number = 0;
+    for (const char digit : text) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        number = number * 10 + quint64(digit - '0');
+    }
+    if (number == 0 || number > 1'000'000)
+        return std::nullopt;
+    return quint32(number);
+}
+
 QMap<QString, QString> CatalogItem::headers() const
 {
     return m_batch->headerSets[rowData().headers];
@@ -227,8 +246,8 @@ QMap<QString, QString> CatalogItem::headers() const
 
 CatalogItem::Fields CatalogItem::fields() const
 {
-    return Fields { id(),         title(),    url(),   category(),       logo(), kind(), playlist(),
-                    categoryIndex(), adult(), epgChannelId(), headers() };
+    return Fields { id(), title(), url(), category(), logo(), kind(), playlist(), categoryIndex(), adult(),
+        epgChannelId(), headers(), m_batch->string(rowData().number) };
 }
 
 namespace {

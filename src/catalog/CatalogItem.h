@@ -30,6 +30,7 @@ public:
         bool adult = false;
         QString epgChannelId {};
         QMap<QString, QString> headers {};
+        QString channelNumber {};
     };
 
     CatalogItem(); // an empty item (no id, no playlist)
@@ -65,6 +66,9 @@ public:
     qint64 categoryIndex() const;
     bool adult() const;
     QString epgChannelId() const;
+    // The number the source gives the channel (a whole number from 1, leading zeros allowed); none
+    // when it gives none or something else.
+    std::optional<quint32> channelNumber() const;
     QMap<QString, QString> headers() const;
 
     // Ordered, duplicate-free addresses to try, the item's own url first.

@@ -122,8 +122,8 @@ const char *findByte(const char *from, const char *end, char byte)
 // - the text after the first comma that stands outside double quotes.
 struct ExtinfLine
 {
-    enum Name { TvgName, GroupTitle, TvgLogo, TvgId, TvgType, Radio, Count };
-    static constexpr Bytes names[Count] = { "tvg-name", "group-title", "tvg-logo", "tvg-id", "tvg-type", "radio" };
+    enum Name { TvgName, GroupTitle, TvgLogo, TvgId, TvgType, Radio, TvgChno, Count };
+    static constexpr Bytes names[Count] = { "tvg-name", "group-title", "tvg-logo", "tvg-id", "tvg-type", "radio", "tvg-chno" };
     std::optional<Bytes> values[Count];
     std::optional<Bytes> afterOpenComma;
 
@@ -394,6 +394,7 @@ private:
             m_group = defaultGroup;
         m_logo = attributes.values[ExtinfLine::TvgLogo].value_or(Bytes());
         m_guideId = attributes.values[ExtinfLine::TvgId].value_or(Bytes());
+        m_number = attributes.values[ExtinfLine::TvgChno].value_or(Bytes());
         m_headers = 0;
         m_kind = kindOfEntry(attributes, m_radioGroups[categorySlot(m_group)]);
         m_described = true;
@@ -443,6 +444,7 @@ private:
         row.category = categoryOf(categorySlot(m_group));
         row.logo = span(m_logo);
         row.epg = span(m_guideId);
+        row.number = span(m_number);
         row.headers = m_headers;
         m_headersUsed = true;
         m_batch.rows.push_back(row);
@@ -451,6 +453,7 @@ private:
         m_group = defaultGroup;
         m_logo = Bytes();
         m_guideId = Bytes();
+        m_number = Bytes();
         m_described = false;
         m_kind = ItemKind::Live;
     }
@@ -510,6 +513,7 @@ private:
     Bytes m_group = defaultGroup;
     Bytes m_logo;
     Bytes m_guideId;
+    Bytes m_number;
     bool m_described = false;
     ItemKind m_kind = ItemKind::Live;
     quint32 m_headers = 0;

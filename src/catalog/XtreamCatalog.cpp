@@ -197,11 +197,15 @@ private:
     const char *m_base;
 };
 
-enum class Member { Other, Id, Name, Logo, CategoryId, DirectSource, Extension, EpgChannelId, StreamType };
+enum class Member { Other, Id, Name, Logo, CategoryId, DirectSource, Extension, EpgChannelId, StreamType, Number };
 
 Member memberOf(std::string_view key, bool series)
 {
     switch (key.size()) {
+    case 3:
+        if (!series && key == "num")
+            return Member::Number;
+        break;
     case 4:
         if (key == "name")
             return Member::Name;
@@ -297,6 +301,9 @@ void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraf
             break;
         case Member::EpgChannelId:
             row.epg = text.null ? TextSpan() : text.span;
+            break;
+        case Member::Number:
+            row.number = text.null ? TextSpan() : text.span;
             break;
         case Member::StreamType:
             radioStreamType = !text.null && text.span.length == 5

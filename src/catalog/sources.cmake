@@ -3,6 +3,7 @@ list(APPEND ORVO_CORE_SOURCES
   catalog/AdultCategory.cpp catalog/AdultCategory.h
   catalog/CatalogBatch.h
   catalog/CatalogItem.cpp catalog/CatalogItem.h
+  catalog/ChannelNumbers.cpp catalog/ChannelNumbers.h
   catalog/CatalogService.cpp catalog/CatalogService.h
   catalog/Episodes.cpp catalog/Episodes.h
   catalog/FailureKind.cpp catalog/FailureKind.h

@@ -6,6 +6,7 @@ list(APPEND ORVO_UI_SOURCES
   controls/KeyFocus.cpp controls/KeyFocus.h
   controls/RemoteKeys.cpp controls/RemoteKeys.h)
 list(APPEND ORVO_QML_FILES
+  controls/ChannelNumberEntry.qml
   controls/DialogText.qml
   controls/DimmedBackdrop.qml
   controls/FocusMark.qml

@@ -132,6 +132,9 @@ public:
     Q_INVOKABLE void chooseCategory(const QString &name);
     QCoro::Task<void> selectCategory(QString name);
     Q_INVOKABLE void openRow(int row);
+    // The grid row of the live channel with this number (its own, or its place in the grid); -1
+    // when none has it or the grid shows no live channels.
+    Q_INVOKABLE int rowOfChannelNumber(int number) const;
     Q_INVOKABLE void toggleFavoriteRow(int row);
     // "Atualizar lista": the configuration refresh, then a load.
     Q_INVOKABLE void refresh();

@@ -1,11 +1,11 @@
 // What the home screen does when the viewer acts: categories, tiles, stars, app-bar actions,
 // and the expiring-list check after a load.
-#include "library/HomeScreen.h"
-
 #include "app/AppController.h"
 #include "catalog/CatalogService.h"
+#include "catalog/ChannelNumbers.h"
 #include "library/ContentProtection.h"
 #include "library/ExpiryNotice.h"
+#include "library/HomeScreen.h"
 #include "library/ItemOpener.h"
 #include "library/PlaylistChoice.h"
 
@@ -52,6 +52,13 @@ void HomeScreen::openRow(int row)
     if (row < 0 || size_t(row) >= m_itemModel.rows().size())
         return;
     openItem(m_index->item(m_itemModel.rows()[size_t(row)]));
+}
+
+int HomeScreen::rowOfChannelNumber(int number) const
+{
+    if (m_section != u"live" || number <= 0)
+        return -1;
+    return int(ChannelNumbers::rowOf(visibleItems(), quint32(number)));
 }
 
 QCoro::Task<void> HomeScreen::openItem(CatalogItem item)

@@ -13,7 +13,8 @@ import "../promo"
 // Arrows move between the regions as they sit on the screen (app bar, promotion, playlist and
 // sections, categories, search and filter, content); each arrow lists the regions it looks for in
 // order, so a hidden one is passed over (KeyFocus). The first tile has the focus when the screen
-// opens, and the tile last opened when the viewer comes back.
+// opens, and the tile last opened when the viewer comes back. Over the live channels, digits
+// open the channel with that number.
 FocusScope {
     id: view
 
@@ -742,6 +743,22 @@ FocusScope {
             color: "white"
         }
     }
+
+    // Digits typed over the live channels open the channel with that number.
+    ChannelNumberEntry {
+        id: numberEntry
+        accepting: home.section === "live" && home.contentState === "grid" && !view.covered
+        choose: number => {
+            const row = home.rowOfChannelNumber(number)
+            if (row < 0)
+                return false
+            grid.currentIndex = row
+            grid.forceActiveFocus()
+            home.openRow(row)
+            return true
+        }
+    }
+    Keys.onPressed: (event) => event.accepted = numberEntry.take(event)
 
     // The PIN and payment dialogs, made when they first open.
     HomeDialogs {

@@ -1,16 +1,14 @@
 #include "panel/MessageCheck.h"
 
 #include "app/AppController.h"
+#include "app/NextEmission.h"
 #include "panel/MessageEligibility.h"
 
 #include <QQuickWindow>
 
-#include <QCoroSignal>
-
 MessageCheck::MessageCheck(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 MessageCheck::~MessageCheck()
 {
@@ -117,7 +115,7 @@ QCoro::Task<void> MessageCheck::check()
     Q_EMIT messageChanged();
 
     QPointer<MessageCheck> self(this);
-    co_await qCoro(this, &MessageCheck::dialogClosed);
+    co_await nextEmission(this, &MessageCheck::dialogClosed);
     if (!self || !m_controller)
         co_return;
     try {

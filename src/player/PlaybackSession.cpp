@@ -1,12 +1,12 @@
 #include "player/PlaybackSession.h"
 
+#include "app/NextEmission.h"
 #include "catalog/FailureKind.h"
 #include "catalog/PlaylistEntry.h"
 #include "player/PlaybackMessages.h"
 #include "player/RequestHeaders.h"
 #include "player/TrackMatching.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 PlaybackSession::PlaybackSession(MediaEngine &engine, PlaybackActivity &activity, Preferences preferences,
@@ -106,7 +106,7 @@ QCoro::Task<void> PlaybackSession::playItem(CatalogItem item)
     queueAttempt(g);
     // Wait until this generation's attempt has run (or been skipped); it may have already.
     while (self && !self->m_closed && self->m_finishedGeneration < g)
-        co_await qCoro(this, &PlaybackSession::attemptFinished);
+        co_await nextEmission(this, &PlaybackSession::attemptFinished);
 }
 
 void PlaybackSession::queueAttempt(quint64 generation)

@@ -1,12 +1,11 @@
 // What the viewer does in the player: items, controls, volume, format, keys and tracks.
+#include "app/AppController.h"
+#include "catalog/ChannelNumbers.h"
+#include "library/ContentProtection.h"
 #include "player/PlayerScreen.h"
 
-#include "app/AppController.h"
-#include "library/ContentProtection.h"
-
-#include <QTimer>
-
 #include <QCoroTimer>
+#include <QTimer>
 
 QCoro::Task<void> PlayerScreen::playItem(CatalogItem item)
 {
@@ -25,6 +24,8 @@ QCoro::Task<void> PlayerScreen::playItem(CatalogItem item)
         if (!unlocked || !self || m_closed)
             co_return;
     }
+    if (m_started && item.id() != m_item.id())
+        m_previousItem = m_item;
     m_item = item;
     m_guideLines.clear();
     m_channels.setCurrentId(item.id());
@@ -39,8 +40,7 @@ QCoro::Task<void> PlayerScreen::playItem(CatalogItem item)
         QPointer<AppController> controller = m_controller;
         try {
             co_await controller->recordHistory(item.id());
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     if (!self || m_closed)
         co_return;
@@ -139,6 +139,25 @@ void PlayerScreen::switchItem(int delta)
     playRow((row + delta + count) % count);
 }
 
+bool PlayerScreen::switchToChannelNumber(int number)
+{
+    if (number <= 0)
+        return false;
+    const qsizetype row = ChannelNumbers::rowOf(m_channels.items(), quint32(number));
+    if (row < 0)
+        return false;
+    playRow(int(row));
+    return true;
+}
+
+bool PlayerScreen::returnToPreviousItem()
+{
+    if (!m_previousItem)
+        return false;
+    playItem(*m_previousItem);
+    return true;
+}
+
 void PlayerScreen::cycleFit()
 {
     m_fit = PictureFit::next(m_fit);
@@ -209,6 +228,10 @@ bool PlayerScreen::handleRemoteKey(int key)
         return true;
     case Qt::Key_ChannelDown:
         switchItem(1);
+        return true;
+    case Qt::Key_LastNumberRedial:
+    case Qt::Key_R:
+        returnToPreviousItem();
         return true;
     default:
         return false;
@@ -298,8 +321,7 @@ QCoro::Task<void> PlayerScreen::storeSubtitleSize(double size)
     change.subtitleSize = size;
     try {
         co_await controller->updateSettings(change);
-    } catch (...) {
-    }
+    } catch (...) { }
     if (self && !m_closed)
         Q_EMIT subtitleSizeStored();
 }

@@ -138,6 +138,12 @@ public:
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void switchItem(int delta);
+    // The live channel of the list with this number (its own, or its place in the list); false
+    // when none has it.
+    Q_INVOKABLE bool switchToChannelNumber(int number);
+    // Back to the item that played before the current one; false when there is none.
+    Q_INVOKABLE bool returnToPreviousItem();
+    bool hasPreviousItem() const { return m_previousItem.has_value(); }
     Q_INVOKABLE void cycleFit();
     // "Ecrã inteiro" and a tap on the preview.
     Q_INVOKABLE void enterFullControls();
@@ -150,7 +156,8 @@ public:
     // A key of the full-controls layout that its focused control left; true when handled.
     Q_INVOKABLE bool handleKey(int key);
     // The remote's media and channel keys, in either layout: play, pause, play/pause, stop
-    // (leaves), channel up and down (previous and next item); true when handled.
+    // (leaves), channel up and down (previous and next item), the recall key and R (the item
+    // played before); true when handled.
     Q_INVOKABLE bool handleRemoteKey(int key);
     // Track sheets: opening stops the hide timer, closing shows the controls.
     Q_INVOKABLE void trackSheetOpened();
@@ -187,6 +194,7 @@ private:
     ParentalPinDialog m_pinDialog;
     WakeLock m_wakeLock;
     CatalogItem m_item;
+    std::optional<CatalogItem> m_previousItem;
     QMetaObject::Connection m_controllerListener;
     QTimer m_hideTimer;
     QTimer m_guideTimer;

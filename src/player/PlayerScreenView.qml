@@ -4,13 +4,14 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import Orvo
+import "../controls"
 import "../library"
 import "PlayerKeys.js" as PlayerKeys
 
 // The player: the live preview or the full controls over one picture view, the subtitles, the
 // track sheets and the PIN dialog. The window is full screen while the view exists. Escape, the
 // remote's back key and Backspace are the system back action; the remote's media and channel keys
-// work in either layout.
+// work in either layout, and so do the digits of a channel number and the recall key.
 FocusScope {
     id: view
 
@@ -136,8 +137,17 @@ FocusScope {
         dialog: view.screen.pinDialog
     }
 
+    // Digits typed on a live channel switch to the channel with that number.
+    ChannelNumberEntry {
+        id: numberEntry
+        accepting: view.screen.live && !view.screen.protectedPage && !sheet.opened && !pinView.visible
+        choose: number => view.screen.switchToChannelNumber(number)
+    }
+
     Keys.onPressed: event => {
-        if (PlayerKeys.isBack(event.key)) {
+        if (numberEntry.take(event)) {
+            event.accepted = true;
+        } else if (PlayerKeys.isBack(event.key)) {
             event.accepted = true;
             if (!event.isAutoRepeat)
                 view.screen.back();

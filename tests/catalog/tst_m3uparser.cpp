@@ -28,6 +28,8 @@ QByteArray mixedPlaylist(const char *lineEnd)
         }
         const QByteArray group = i % 11 == 0 ? QByteArray() : QByteArray("Grupo " + QByteArray::number(i < 120 ? i % 7 : i % 13));
         text += "#EXTINF:-1 tvg-id=\"c" + n + "\" tvg-logo=\"http://l.example/" + n + ".png\"";
+        if (i % 5 == 0)
+            text += " tvg-chno=\"" + QByteArray::number(100 + i) + "\"";
         if (!group.isEmpty())
             text += " group-title=\"" + group + "\"";
         text += ",Canal " + n + "\n";
@@ -49,7 +51,7 @@ QStringList described(const QList<CatalogItem> &items)
         for (auto it = f.headers.begin(); it != f.headers.end(); ++it)
             headers << it.key() + u'=' + it.value();
         lines << QStringList { f.id, f.title, f.url, f.category, QString::number(f.categoryIndex), f.logo, f.kind,
-                               f.epgChannelId, headers.join(u';') }
+                               f.epgChannelId, headers.join(u';'), f.channelNumber }
                      .join(u'|');
     }
     return lines;
@@ -90,7 +92,7 @@ private Q_SLOTS:
     {
         const auto items = parse(u"#EXTM3U url-tvg=\"http://g.example/guide.xml\"\n"
                                  "#EXTINF:-1 tvg-id=\"rtp1.pt\" tvg-name=\"RTP, 1\" tvg-logo=\"http://l.example/1.png\" "
-                                 "group-title=\"Desporto\",Canal X\n"
+                                 "group-title=\"Desporto\" tvg-chno=\"007\",Canal X\n"
                                  "http://s.example/live/1.ts\n"_s);
         QCOMPARE(items.size(), 1);
         const CatalogItem &item = items.first();
@@ -98,6 +100,7 @@ private Q_SLOTS:
         QCOMPARE(item.category(), u"Desporto"_s);
         QCOMPARE(item.logo(), u"http://l.example/1.png"_s);
         QCOMPARE(item.epgChannelId(), u"rtp1.pt"_s);
+        QCOMPARE(item.channelNumber(), std::optional<quint32>(7));
         QCOMPARE(item.url(), u"http://s.example/live/1.ts"_s);
         QCOMPARE(item.id(), item.url());
         QCOMPARE(item.kind(), u"live"_s);
@@ -105,6 +108,34 @@ private Q_SLOTS:
         QVERIFY(!item.adult());
         QVERIFY(!item.hasPlaylist());
         QVERIFY(item.headers().isEmpty());
+    }
+
+    void channelNumbers_data()
+    {
+        QTest::addColumn<QString>("attribute");
+        QTest::addColumn<int>("number"); // 0: none
+        QTest::newRow("plain") << u" tvg-chno=\"12\""_s << 12;
+        QTest::newRow("leading zeros") << u" tvg-chno=\"0042\""_s << 42;
+        QTest::newRow("spaces around") << u" tvg-chno=\" 5 \""_s << 5;
+        QTest::newRow("any letter case") << u" TVG-CHNO=\"3\""_s << 3;
+        QTest::newRow("absent") << QString() << 0;
+        QTest::newRow("empty") << u" tvg-chno=\"\""_s << 0;
+        QTest::newRow("zero") << u" tvg-chno=\"0\""_s << 0;
+        QTest::newRow("negative") << u" tvg-chno=\"-4\""_s << 0;
+        QTest::newRow("fraction") << u" tvg-chno=\"1.5\""_s << 0;
+        QTest::newRow("words") << u" tvg-chno=\"dez\""_s << 0;
+        QTest::newRow("past a million") << u" tvg-chno=\"1000001\""_s << 0;
+        QTest::newRow("many digits") << u" tvg-chno=\"99999999999999999999\""_s << 0;
+    }
+    void channelNumbers()
+    {
+        QFETCH(QString, attribute);
+        QFETCH(int, number);
+        const auto items = parse(u"#EXTM3U\n#EXTINF:-1"_s + attribute + u",Canal\nhttp://s.example/1.ts\n"
+                                 "#EXTINF:-1,Seguinte\nhttp://s.example/2.ts\n"_s);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).channelNumber().value_or(0), quint32(number));
+        QCOMPARE(items.at(1).channelNumber(), std::nullopt); // an entry's number is its own
     }
 
     void titles_data()

@@ -57,6 +57,28 @@ class TestXtreamCatalog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void channelNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("num");
+        QTest::addColumn<int>("number"); // 0: none
+        QTest::newRow("number") << QByteArray("7") << 7;
+        QTest::newRow("text") << QByteArray("\"21\"") << 21;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("null") << QByteArray("null") << 0;
+        QTest::newRow("fraction") << QByteArray("2.5") << 0;
+        QTest::newRow("negative") << QByteArray("-3") << 0;
+        QTest::newRow("object") << QByteArray("{\"a\": 1}") << 0;
+    }
+    void channelNumbers()
+    {
+        QFETCH(QByteArray, num);
+        QFETCH(int, number);
+        const auto items = build("[{\"stream_id\": 1, \"name\": \"A\", \"num\": " + num + "}, {\"stream_id\": 2}]", u"live"_s);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).channelNumber().value_or(0), quint32(number));
+        QCOMPARE(items.at(1).channelNumber(), std::nullopt);
+    }
+
     void liveStreamGetsItsGeneratedUrlAndCategory()
     {
         const auto items = build("[{\"stream_id\": 17, \"name\": \"RTP 1\", \"category_id\": \"5\","
@@ -72,6 +94,7 @@ private Q_SLOTS:
         QCOMPARE(item.categoryIndex(), 0);
         QCOMPARE(item.logo(), u"http://l/1.png"_s);
         QCOMPARE(item.epgChannelId(), u"rtp1.pt"_s);
+        QCOMPARE(item.channelNumber(), std::nullopt); // 1.5 is no channel number
         QCOMPARE(item.kind(), u"live"_s);
         QVERIFY(!item.adult());
         QVERIFY(item.headers().isEmpty());

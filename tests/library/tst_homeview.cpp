@@ -269,6 +269,55 @@ private Q_SLOTS:
         home->pinDialog()->cancel();
     }
 
+    // Over the live channels, digits open the channel with that number (the demo's Xtream
+    // account numbers its channels); a number no channel has says so and opens nothing.
+    void typedChannelNumberOpensTheChannel()
+    {
+        auto controller = makeController();
+        controller->panelUrl = m_demoBase;
+        QVERIFY(awaitTask(controller->refreshConfiguration(true)).ok());
+        std::unique_ptr<QQuickWindow> window(show(*controller, { 1280, 720 }));
+        HomeScreen *home = screenOf(window.get());
+        QVERIFY(QTest::qWaitFor([&] { return home->contentState() == u"grid" && !home->loading(); }, 20000));
+        if (home->paymentDialog()->isOpen())
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return !home->paymentDialog()->isOpen(); }, 3000));
+        auto *grid = find(window.get(), QStringLiteral("library-grid-live"));
+        QVERIFY(grid);
+        QVERIFY(QTest::qWaitFor([&] { return grid->isAncestorOf(window->activeFocusItem()) || window->activeFocusItem() == grid; }, 3000));
+
+        const QList<CatalogItem> visible = home->visibleItems();
+        QVERIFY(visible.size() > 3);
+        const CatalogItem wanted = visible.at(3);
+        QVERIFY(wanted.channelNumber().has_value());
+        const QString digits = QString::number(*wanted.channelNumber());
+        for (const QChar digit : digits)
+            QTest::keyClick(window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()));
+        QCOMPARE(find(window.get(), QStringLiteral("channelNumberText"))->property("text").toString(), digits);
+        QVERIFY(find(window.get(), QStringLiteral("channelNumberBox"))->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return controller->history.value(0) == wanted.id(); }, 3000));
+        QCOMPARE(grid->property("currentIndex").toInt(), 3);
+        QVERIFY(!find(window.get(), QStringLiteral("channelNumberBox"))->isVisible());
+
+        for (const Qt::Key key : { Qt::Key_9, Qt::Key_9, Qt::Key_9, Qt::Key_9 })
+            QTest::keyClick(window.get(), key);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(find(window.get(), QStringLiteral("channelNumberText"))->property("text").toString(),
+            QStringLiteral("Canal inexistente"));
+        QTest::qWait(300);
+        QCOMPARE(controller->history.value(0), wanted.id());
+
+        // In the search field digits are text.
+        auto *search = find(window.get(), QStringLiteral("library-search"));
+        search->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_1);
+        QCOMPARE(home->searchText(), QStringLiteral("1"));
+        QVERIFY(!find(window.get(), QStringLiteral("channelNumberBox"))->isVisible()
+            || find(window.get(), QStringLiteral("channelNumberText"))->property("text").toString()
+                == QStringLiteral("Canal inexistente"));
+    }
+
     void narrowLayout()
     {
         auto controller = makeController();
