@@ -198,23 +198,9 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(boxText(window), QString(), 4000);
     }
 
-    void zappingQuickly()
-    {
-        const QList<CatalogItem> list { channel(QStringLiteral("a")), channel(QStringLiteral("b")),
-            channel(QStringLiteral("c")), channel(QStringLiteral("d")) };
-        PlayerScreen screen(*m_controller, list.first(), list, silentAudio());
-        ScreenWindow window;
-        QVERIFY2(window.isReady(), qPrintable(window.errors()));
-        QVERIFY(show(window, screen));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.isBuffering() || screen.hasError(), 15000);
-        for (int i = 1; i <= 12; ++i) {
-            remoteKey(window.window(), Qt::Key_ChannelDown);
-            QTRY_COMPARE(screen.currentItem().id(), list.at(i % 4).id());
-        }
-    }
-
-    // The recall key (R on a keyboard) goes back to the channel watched before, and again back.
-    void recallGoesBackAndForth()
+    // Quick zapping never trips the player; the recall key (R on a keyboard) goes back to the
+    // channel watched before, and again back.
+    void zappingAndRecall()
     {
         const QList<CatalogItem> list { channel(QStringLiteral("a")), channel(QStringLiteral("b")),
             channel(QStringLiteral("c")), channel(QStringLiteral("d")) };
@@ -226,6 +212,16 @@ private Q_SLOTS:
 
         QTest::keyClick(window.window(), Qt::Key_R);
         QCOMPARE(screen.currentItem().id(), QStringLiteral("a")); // nothing watched before
+
+        // Attempts that end before the event loop turns (each switch skips the one before).
+        for (int i = 1; i <= 12; ++i) {
+            remoteKey(window.window(), Qt::Key_ChannelDown);
+            QTRY_COMPARE(screen.currentItem().id(), list.at(i % 4).id());
+        }
+        QTest::keyClick(window.window(), Qt::Key_R);
+        QTRY_COMPARE(screen.currentItem().id(), QStringLiteral("d"));
+        QTest::keyClick(window.window(), Qt::Key_R);
+        QTRY_COMPARE(screen.currentItem().id(), QStringLiteral("a"));
 
         remoteKey(window.window(), Qt::Key_ChannelDown);
         QTRY_COMPARE(screen.currentItem().id(), QStringLiteral("b"));
