@@ -1,11 +1,12 @@
 // What the home screen does when the viewer acts: categories, tiles, stars, app-bar actions,
 // and the expiring-list check after a load.
+#include "library/HomeScreen.h"
+
 #include "app/AppController.h"
 #include "catalog/CatalogService.h"
 #include "catalog/ChannelNumbers.h"
 #include "library/ContentProtection.h"
 #include "library/ExpiryNotice.h"
-#include "library/HomeScreen.h"
 #include "library/ItemOpener.h"
 #include "library/PlaylistChoice.h"
 
