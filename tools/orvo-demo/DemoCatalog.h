@@ -27,6 +27,7 @@ struct Channel
     int hue;               // picture colour shift, so every channel looks different
     int toneHz;            // sound
     QStringList programmes; // titles the guide cycles through
+    int archiveDays = 0;    // days of past programmes the account keeps for replay
 };
 
 struct Film
@@ -85,5 +86,13 @@ struct DemoCatalog
 constexpr int liveLoopSeconds = 8;
 constexpr int hlsSegmentSeconds = 2;
 constexpr int radioLoopSeconds = 10;
+// A replayed programme is served as a clip of this length that stands for the whole programme.
+constexpr int archiveClipSeconds = 60;
+
+// The media name of the clip that stands for the channel's programmes with the title at `titleIndex`.
+inline QString archiveClipName(const Channel &channel, int titleIndex)
+{
+    return QStringLiteral("archive-") + channel.slug + QLatin1Char('-') + QString::number(titleIndex);
+}
 
 } // namespace demo

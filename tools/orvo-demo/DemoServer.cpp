@@ -33,6 +33,8 @@ DemoServer::DemoServer(DemoOptions options)
     , m_catalog(DemoCatalog::builtIn())
     , m_guide(m_catalog)
 {
+    if (m_options.clockStart.isValid())
+        m_clock.startAt(m_options.clockStart);
 }
 
 DemoServer::~DemoServer() = default;
@@ -71,9 +73,9 @@ bool DemoServer::start(QString *error)
 
     m_config.resolve(m_base, m_deadHost);
     m_panel = std::make_unique<DemoPanel>(m_config, *m_registry);
-    XtreamProvider::Account account { m_config.username(), m_config.password(),
-        QDateTime::currentDateTimeUtc().addDays(m_config.daysLeft()) };
-    m_provider = std::make_unique<XtreamProvider>(m_catalog, m_guide, *m_media, account, m_base);
+    XtreamProvider::Account account { m_config.username(), m_config.password(), m_clock.now().addDays(m_config.daysLeft()) };
+    m_archive = std::make_unique<DemoArchive>(m_catalog, m_guide, *m_media);
+    m_provider = std::make_unique<XtreamProvider>(m_catalog, m_guide, *m_media, *m_archive, m_clock, account, m_base);
     say(QStringLiteral("orvo-demo: ready on %1 · panel %1 · Xtream hosts %2 (down) and %1 · M3U %1/demo.m3u")
             .arg(m_base, m_deadHost));
     return true;
@@ -110,7 +112,7 @@ Response DemoServer::handle(const Request &request)
         return response;
     }
     if (path.size() == 1 && (path[0] == QLatin1String("epg.xml.gz") || path[0] == QLatin1String("epg.xml"))) {
-        const QByteArray document = m_guide.xmltv(QDateTime::currentDateTimeUtc(), m_base);
+        const QByteArray document = m_guide.xmltv(m_clock.now(), m_base);
         const bool compressed = path[0].endsWith(QLatin1String(".gz"));
         Response response = compressed ? Response::text(200, "application/gzip", gzipCompress(document))
                                        : Response::text(200, "application/xml; charset=utf-8", document);
@@ -143,8 +145,17 @@ Response DemoServer::media(const Request &request)
         }
         return loop(QStringLiteral("live/") + path[1], liveLoopSeconds, QStringLiteral("protected channel, user agent and referrer accepted"));
     }
-    if (path.size() == 2 && path[0] == QLatin1String("live") && path[1].endsWith(QLatin1String(".ts")))
+    if (path.size() == 2 && path[0] == QLatin1String("live") && path[1].endsWith(QLatin1String(".ts"))) {
+        // The playlist's replay form: the channel's own address with "?utc=…&lutc=…" appended.
+        if (request.hasQueryItem(QStringLiteral("utc"))) {
+            for (const Channel &channel : m_catalog.channels) {
+                if (channel.archiveDays > 0 && path[1] == channel.slug + QStringLiteral(".ts"))
+                    return m_archive->atUtc(channel, request, m_clock.now());
+            }
+            return Response::error(404, QStringLiteral("This channel has no archive."));
+        }
         return loop(relative, liveLoopSeconds, QStringLiteral("live channel"));
+    }
     if (path.size() == 2 && path[0] == QLatin1String("radio"))
         return loop(relative, radioLoopSeconds, QStringLiteral("radio station"));
     if (path.size() == 3 && path[0] == QLatin1String("hls") && path[2] == QLatin1String("master.m3u8")) {
@@ -172,7 +183,9 @@ Response DemoServer::index() const
         "Devices:   %1/demo/status\n"
         "Xtream:    %1/player_api.php?username=%3&password=…  (the account also lists %2, where nothing listens)\n"
         "M3U:       %1/demo.m3u\n"
-        "Guide:     %1/epg.xml.gz, %1/xmltv.php?username=%3&password=…\n")
+        "Guide:     %1/epg.xml.gz, %1/xmltv.php?username=%3&password=…\n"
+        "Replay:    %1/timeshift/%3/…/<minutes>/<YYYY-MM-DD:HH-MM, Europe/Lisbon>/101.ts (or .m3u8), "
+        "%1/media/live/noticias.ts?utc=<epoch seconds>\n")
                              .arg(m_base, m_deadHost, m_config.username());
     return Response::text(200, "text/plain; charset=utf-8", text.toUtf8());
 }
@@ -181,8 +194,9 @@ QString DemoServer::describe(const Request &request, const Response &response)
 {
     // Passwords stay out of the log: in the query and in the path of Xtream stream addresses.
     QStringList segments = request.segments;
-    if (segments.size() == 4
-        && (segments[0] == QLatin1String("live") || segments[0] == QLatin1String("movie") || segments[0] == QLatin1String("series")))
+    if ((segments.size() == 4
+            && (segments[0] == QLatin1String("live") || segments[0] == QLatin1String("movie") || segments[0] == QLatin1String("series")))
+        || (segments.size() >= 3 && segments[0] == QLatin1String("timeshift")))
         segments[2] = QStringLiteral("***");
     QString target = QLatin1Char('/') + segments.join(QLatin1Char('/'));
     if (!request.query.isEmpty()) {

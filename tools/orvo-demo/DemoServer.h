@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoArchive.h"
 #include "DemoCatalog.h"
 #include "DemoConfig.h"
 #include "DemoGuide.h"
@@ -19,6 +20,7 @@ struct DemoOptions
     QString dataFolder;
     QString cacheFolder;
     QByteArray configText;
+    QDateTime clockStart; // when valid, the server's clock starts at this instant
 };
 
 // Every outside role the player talks to, on one port of 127.0.0.1: the panel, the Xtream
@@ -46,9 +48,11 @@ private:
     const DemoCatalog &m_catalog;
     DemoConfig m_config;
     DemoGuide m_guide;
+    DemoClock m_clock;
     std::unique_ptr<DeviceRegistry> m_registry;
     std::unique_ptr<DemoPanel> m_panel;
     std::unique_ptr<MediaLibrary> m_media;
+    std::unique_ptr<DemoArchive> m_archive;
     std::unique_ptr<XtreamProvider> m_provider;
     std::unique_ptr<HttpServer> m_http;
     QString m_base;

@@ -39,6 +39,13 @@ QByteArray m3uPlaylist(const DemoCatalog &catalog, const QString &base)
             continue;
         }
         attributes += attribute(QStringLiteral("group-title"), group);
+        if (channel.archiveDays > 0) {
+            // The guide's times are UTC instants, so replays ask the live address for a moment in
+            // seconds since 1970 rather than for a clock time of the server's zone.
+            attributes += attribute(QStringLiteral("catchup"), QStringLiteral("append"));
+            attributes += attribute(QStringLiteral("catchup-days"), QString::number(channel.archiveDays));
+            attributes += attribute(QStringLiteral("catchup-source"), QStringLiteral("?utc={utc}&lutc={lutc}"));
+        }
         text += extinf(attributes.trimmed(), channel.name);
         if (channel.slug == protectedSlug) {
             text += QStringLiteral("#EXTVLCOPT:http-user-agent=") + QString::fromLatin1(protectedUserAgent) + QLatin1Char('\n');

@@ -16,7 +16,8 @@ inline QString protectedReferrer(const QString &base)
 }
 
 // The demo's M3U playlist: every channel, film, episode and station with logos and groups, the
-// guide address in the header, and one channel that only plays with its own user agent and referrer.
+// guide address in the header, one channel that only plays with its own user agent and referrer,
+// and replay attributes for the channels with an archive.
 QByteArray m3uPlaylist(const DemoCatalog &catalog, const QString &base);
 
 } // namespace demo

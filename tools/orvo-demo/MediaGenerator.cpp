@@ -103,11 +103,23 @@ QString MediaGenerator::drawTitle(const QString &slug, int fontSize) const
         + QStringLiteral(":fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=8:x=(w-tw)/2:y=(h-th)/2");
 }
 
+// The running time of the picture, at the bottom.
+QString MediaGenerator::drawClock() const
+{
+    return QStringLiteral("drawtext=") + m_font
+        + QStringLiteral("text='%{pts\\:hms}':fontsize=14:fontcolor=white:x=(w-tw)/2:y=h-th-10");
+}
+
 bool MediaGenerator::writeTexts(QString *error) const
 {
     QHash<QString, QString> texts;
-    for (const Channel &channel : m_catalog.channels)
+    for (const Channel &channel : m_catalog.channels) {
         texts.insert(channel.slug, channel.name);
+        for (int index = 0; channel.archiveDays > 0 && index < channel.programmes.size(); ++index) {
+            texts.insert(archiveClipName(channel, index),
+                channel.programmes[index] + QLatin1Char('\n') + channel.name + QStringLiteral(" · arquivo"));
+        }
+    }
     for (const Film &film : m_catalog.films)
         texts.insert(film.slug, film.name);
     for (const Series &series : m_catalog.series) {
@@ -152,18 +164,45 @@ QStringList MediaGenerator::liveChannel(const Channel &channel) const
 
 QStringList MediaGenerator::hlsVariant(const Channel &channel, const QString &variant, const QString &scale) const
 {
-    const QString out = QStringLiteral("hls/") + channel.slug + QLatin1Char('/') + variant + QLatin1Char('/');
+    return hlsCut(QStringLiteral("live/") + channel.slug + QStringLiteral(".ts"),
+        QStringLiteral("hls/") + channel.slug + QLatin1Char('/') + variant + QLatin1Char('/'), scale, false);
+}
+
+// An MPEG-TS file cut into HLS segments in the folder `out`; `finished` marks the list as a whole
+// (VOD) item that ends.
+QStringList MediaGenerator::hlsCut(const QString &input, const QString &out, const QString &scale, bool finished) const
+{
     QDir().mkpath(m_folder + QLatin1Char('/') + out);
     QStringList arguments = quiet;
-    arguments << QStringLiteral("-i") << QStringLiteral("live/") + channel.slug + QStringLiteral(".ts");
+    arguments << QStringLiteral("-i") << input;
     if (scale.isEmpty())
         arguments << QStringLiteral("-c") << QStringLiteral("copy");
     else
         arguments << QStringLiteral("-vf") << QStringLiteral("scale=") + scale << x264(30) << QStringLiteral("-c:a") << QStringLiteral("copy");
     arguments << QStringLiteral("-f") << QStringLiteral("hls") << QStringLiteral("-hls_time")
-              << QString::number(hlsSegmentSeconds) << QStringLiteral("-hls_list_size") << QStringLiteral("0")
-              << QStringLiteral("-hls_segment_filename") << out + QStringLiteral("seg%03d.ts")
-              << out + QStringLiteral("index.m3u8");
+              << QString::number(hlsSegmentSeconds) << QStringLiteral("-hls_list_size") << QStringLiteral("0");
+    if (finished)
+        arguments << QStringLiteral("-hls_playlist_type") << QStringLiteral("vod");
+    arguments << QStringLiteral("-hls_segment_filename") << out + QStringLiteral("seg%03d.ts") << out + QStringLiteral("index.m3u8");
+    return arguments;
+}
+
+// The clip that stands for every replayed programme with this title: the title on colour bars,
+// the running time below it, two-second key frames so that seeking lands quickly.
+QStringList MediaGenerator::archiveClip(const Channel &channel, int titleIndex) const
+{
+    const QString name = archiveClipName(channel, titleIndex);
+    const QString seconds = QString::number(archiveClipSeconds);
+    QStringList arguments = quiet;
+    // Colour bars rather than a moving pattern: a minute of them stays near a megabyte.
+    arguments << lavfi(QStringLiteral("smptebars=size=320x180:rate=25:duration=") + seconds)
+              << lavfi(QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(channel.toneHz).arg(seconds))
+              << QStringLiteral("-vf")
+              << QStringLiteral("hue=h=%1,").arg(channel.hue + 30 * titleIndex) + drawTitle(name, 20)
+            + QLatin1Char(',') + drawClock();
+    arguments << x264(32) << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
+              << QStringLiteral("48k") << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-t") << seconds
+              << QStringLiteral("-f") << QStringLiteral("mpegts") << QStringLiteral("archive/") + name + QStringLiteral(".ts");
     return arguments;
 }
 
@@ -197,8 +236,7 @@ QStringList MediaGenerator::film(const QString &slug, const QString &extension, 
     for (int i = 0; i < filmTracks.size(); ++i)
         arguments << QStringLiteral("-map") << QString::number(1 + filmTracks.size() + i) + QStringLiteral(":s");
     arguments << QStringLiteral("-vf")
-              << QStringLiteral("hue=h=%1,").arg(hue) + drawTitle(slug, 24) + QStringLiteral(",drawtext=") + m_font
-            + QStringLiteral("text='%{pts\\:hms}':fontsize=14:fontcolor=white:x=(w-tw)/2:y=h-th-10");
+              << QStringLiteral("hue=h=%1,").arg(hue) + drawTitle(slug, 24) + QLatin1Char(',') + drawClock();
     arguments << x264(32) << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
               << QStringLiteral("48k") << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-c:s")
               << (matroska ? QStringLiteral("srt") : QStringLiteral("mov_text"));
@@ -243,6 +281,13 @@ QList<MediaGenerator::Chain> MediaGenerator::chains() const
         chains.append({ channel.name,
             { liveChannel(channel), hlsVariant(channel, QStringLiteral("hi"), QString()),
                 hlsVariant(channel, QStringLiteral("lo"), QStringLiteral("160:90")) } });
+        for (int index = 0; channel.archiveDays > 0 && index < channel.programmes.size(); ++index) {
+            const QString name = archiveClipName(channel, index);
+            chains.append({ channel.name + QStringLiteral(" · arquivo · ") + channel.programmes[index],
+                { archiveClip(channel, index),
+                    hlsCut(QStringLiteral("archive/") + name + QStringLiteral(".ts"),
+                        QStringLiteral("archive/") + name + QLatin1Char('/'), QString(), true) } });
+        }
     }
     for (const Film &film : m_catalog.films) {
         chains.append({ film.name,
@@ -271,7 +316,7 @@ bool MediaGenerator::run(QString *error, const std::function<void(const QString 
         return false;
     }
     for (const QString &sub : { QStringLiteral("live"), QStringLiteral("hls"), QStringLiteral("radio"),
-             QStringLiteral("vod"), QStringLiteral("series"), QStringLiteral("logos") }) {
+             QStringLiteral("vod"), QStringLiteral("series"), QStringLiteral("logos"), QStringLiteral("archive") }) {
         QDir().mkpath(m_folder + QLatin1Char('/') + sub);
     }
     if (!writeTexts(error))

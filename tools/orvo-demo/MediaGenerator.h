@@ -30,11 +30,14 @@ private:
     QList<Chain> chains() const;
     QStringList liveChannel(const Channel &channel) const;
     QStringList hlsVariant(const Channel &channel, const QString &variant, const QString &scale) const;
+    QStringList hlsCut(const QString &input, const QString &out, const QString &scale, bool finished) const;
+    QStringList archiveClip(const Channel &channel, int titleIndex) const;
     QStringList radioStation(const Channel &channel) const;
     QStringList film(const QString &slug, const QString &extension, int seconds, int hue,
         const QString &output) const;
     QStringList picture(const QString &slug, const QString &size, int hue, const QString &output) const;
     QString drawTitle(const QString &slug, int fontSize) const;
+    QString drawClock() const;
     bool writeTexts(QString *error) const;
 
     const DemoCatalog &m_catalog;

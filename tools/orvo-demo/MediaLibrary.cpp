@@ -14,7 +14,7 @@ namespace demo {
 namespace {
 
 // Bump when the generated media change, so old caches are made again.
-const QString mediaVersion = QStringLiteral("media-1");
+const QString mediaVersion = QStringLiteral("media-2");
 const QString completeMark = QStringLiteral("complete");
 
 struct Segment

@@ -1,5 +1,6 @@
 #include "XtreamProvider.h"
 
+#include "DemoArchive.h"
 #include "Gzip.h"
 #include "MediaLibrary.h"
 
@@ -28,10 +29,12 @@ QJsonArray categoryIds(const QString &id)
 } // namespace
 
 XtreamProvider::XtreamProvider(const DemoCatalog &catalog, const DemoGuide &guide, const MediaLibrary &media,
-    Account account, QString base)
+    const DemoArchive &archive, const DemoClock &clock, Account account, QString base)
     : m_catalog(catalog)
     , m_guide(guide)
     , m_media(media)
+    , m_archive(archive)
+    , m_clock(clock)
     , m_account(std::move(account))
     , m_base(std::move(base))
 {
@@ -48,7 +51,8 @@ bool XtreamProvider::handles(const Request &request) const
         return false;
     const QString &first = request.segments.first();
     return first == QLatin1String("player_api.php") || first == QLatin1String("xmltv.php")
-        || first == QLatin1String("live") || first == QLatin1String("movie") || first == QLatin1String("series");
+        || first == QLatin1String("live") || first == QLatin1String("movie") || first == QLatin1String("series")
+        || first == QLatin1String("timeshift");
 }
 
 bool XtreamProvider::signedIn(const QString &username, const QString &password) const
@@ -66,7 +70,7 @@ Response XtreamProvider::handle(const Request &request) const
     if (first == QLatin1String("xmltv.php")) {
         if (!signedIn(request.queryValue(QStringLiteral("username")), request.queryValue(QStringLiteral("password"))))
             return Response::error(401, QStringLiteral("Invalid credentials."));
-        const QByteArray document = m_guide.xmltv(QDateTime::currentDateTimeUtc(), m_base);
+        const QByteArray document = m_guide.xmltv(m_clock.now(), m_base);
         Response response = Response::text(200, "application/xml", gzipCompress(document));
         response.note = QStringLiteral("XMLTV export, gzip (%1 bytes of XML)").arg(document.size());
         return response;
@@ -109,8 +113,10 @@ Response XtreamProvider::playerApi(const Request &request) const
         bool limited = false;
         int limit = request.queryValue(QStringLiteral("limit")).toInt(&limited);
         limit = limited ? qBound(1, limit, 50) : 4;
-        response = Response::json(200, channel ? m_guide.shortEpg(*channel, QDateTime::currentDateTimeUtc(), limit)
+        response = Response::json(200, channel ? m_guide.shortEpg(*channel, m_clock.now(), limit)
                                                : QJsonObject { { QStringLiteral("epg_listings"), QJsonArray() } });
+    } else if (action == QLatin1String("get_simple_data_table")) {
+        response = Response::json(200, m_archive.simpleDataTable(request.queryValue(QStringLiteral("stream_id")), m_clock.now()));
     } else {
         response = Response::error(400, QStringLiteral("Unknown action."));
     }
@@ -120,10 +126,20 @@ Response XtreamProvider::playerApi(const Request &request) const
 
 Response XtreamProvider::stream(const Request &request) const
 {
-    // /<kind>/<username>/<password>/<id>.<extension>
-    if (request.segments.size() != 4)
-        return Response::error(404, QStringLiteral("No such stream."));
+    // /<kind>/<username>/<password>/<id>.<extension>, or
+    // /timeshift/<username>/<password>/<minutes>/<YYYY-MM-DD:HH-MM>/<id>.<extension>
     const QString &kind = request.segments[0];
+    const bool timeshift = kind == QLatin1String("timeshift");
+    if (request.segments.size() != (timeshift ? 6 : 4))
+        return Response::error(404, QStringLiteral("No such stream."));
+    if (timeshift) {
+        if (!signedIn(request.segments[1], request.segments[2])) {
+            Response refused = Response::error(403, QStringLiteral("Invalid credentials."));
+            refused.note = QStringLiteral("refused: wrong user name or password");
+            return refused;
+        }
+        return m_archive.timeshift(request.segments.mid(3), request, m_clock.now());
+    }
     if (!signedIn(request.segments[1], request.segments[2])) {
         Response refused = Response::error(401, QStringLiteral("Invalid credentials."));
         refused.note = QStringLiteral("refused: wrong user name or password");
@@ -179,7 +195,7 @@ Response XtreamProvider::stream(const Request &request) const
 
 QJsonObject XtreamProvider::accountInfo() const
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const QUrl base(m_base);
     return {
         { QStringLiteral("user_info"),
@@ -203,9 +219,9 @@ QJsonObject XtreamProvider::accountInfo() const
                 { QStringLiteral("https_port"), QString() },
                 { QStringLiteral("server_protocol"), QStringLiteral("http") },
                 { QStringLiteral("rtmp_port"), QString() },
-                { QStringLiteral("timezone"), QStringLiteral("UTC") },
+                { QStringLiteral("timezone"), serverTimeZoneName },
                 { QStringLiteral("timestamp_now"), now.toSecsSinceEpoch() },
-                { QStringLiteral("time_now"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) },
+                { QStringLiteral("time_now"), serverClockText(now) },
             } },
     };
 }
@@ -241,9 +257,9 @@ QJsonArray XtreamProvider::liveStreams(const QString &category) const
             { QStringLiteral("category_id"), channel.categoryId },
             { QStringLiteral("category_ids"), categoryIds(channel.categoryId) },
             { QStringLiteral("custom_sid"), QString() },
-            { QStringLiteral("tv_archive"), 0 },
+            { QStringLiteral("tv_archive"), channel.archiveDays > 0 ? 1 : 0 },
             { QStringLiteral("direct_source"), direct },
-            { QStringLiteral("tv_archive_duration"), 0 },
+            { QStringLiteral("tv_archive_duration"), channel.archiveDays },
         });
     }
     return array;

@@ -10,10 +10,12 @@
 
 namespace demo {
 
+class DemoArchive;
 class MediaLibrary;
 
 // The demo account on an Xtream-style server: "/player_api.php" with its actions, "/xmltv.php"
-// (gzip) and the stream addresses /live/, /movie/ and /series/ with the account's credentials.
+// (gzip), the stream addresses /live/, /movie/ and /series/ with the account's credentials, and
+// /timeshift/ for the programmes of the channels with an archive.
 class XtreamProvider
 {
 public:
@@ -24,8 +26,8 @@ public:
         QDateTime expires;
     };
 
-    XtreamProvider(const DemoCatalog &catalog, const DemoGuide &guide, const MediaLibrary &media, Account account,
-        QString base);
+    XtreamProvider(const DemoCatalog &catalog, const DemoGuide &guide, const MediaLibrary &media,
+        const DemoArchive &archive, const DemoClock &clock, Account account, QString base);
 
     bool handles(const Request &request) const;
     Response handle(const Request &request) const;
@@ -47,6 +49,8 @@ private:
     const DemoCatalog &m_catalog;
     const DemoGuide &m_guide;
     const MediaLibrary &m_media;
+    const DemoArchive &m_archive;
+    const DemoClock &m_clock;
     Account m_account;
     QString m_base;
 };

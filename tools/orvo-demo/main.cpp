@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -66,7 +67,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption exitWith(QStringLiteral("exit-with"),
         QStringLiteral("Exit when the process with this id has ended (scripts/run passes the player's)."),
         QStringLiteral("pid"));
-    parser.addOptions({ port, config, data, cache, printConfig, prepare, exitWith });
+    const QCommandLineOption clock(QStringLiteral("clock"),
+        QStringLiteral("Start the server's clock (guides, archive, account) at this UTC instant, for example "
+                       "2026-10-26T10:00:00Z; it runs on from there."),
+        QStringLiteral("instant"));
+    parser.addOptions({ port, config, data, cache, printConfig, prepare, exitWith, clock });
     parser.process(app);
 
     if (parser.isSet(printConfig)) {
@@ -87,6 +92,11 @@ int main(int argc, char *argv[])
     options.cacheFolder = parser.isSet(cache)
         ? parser.value(cache)
         : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/orvo-demo");
+    if (parser.isSet(clock)) {
+        options.clockStart = QDateTime::fromString(parser.value(clock), Qt::ISODate);
+        if (!options.clockStart.isValid() || options.clockStart.date().year() < 2000 || options.clockStart.date().year() > 9000)
+            return fail(QStringLiteral("--clock needs a date and time such as 2026-10-26T10:00:00Z"));
+    }
     if (parser.isSet(config)) {
         QFile file(parser.value(config));
         if (!file.open(QIODevice::ReadOnly))
