@@ -661,7 +661,7 @@ private Q_SLOTS:
     {
         // A little more than one pass of the loop: the continuity counter of every packet with
         // payload follows the last one of its packet id, across the join too.
-        const QFileInfo loop(QDir(DemoServerProcess::cacheFolder()).filePath(QStringLiteral("media-1/live/noite.ts")));
+        const QFileInfo loop(QDir(DemoServerProcess::cacheFolder()).filePath(QStringLiteral("media-2/live/noite.ts")));
         QVERIFY(loop.exists());
         const StreamStart start = openStream(url(QStringLiteral("/media/live/noite.ts")), {}, loop.size() + 188 * 200);
         QCOMPARE(start.status, 200);

@@ -28,8 +28,8 @@ public:
     bool start(const QString &binary, int timeoutMs = 30000)
     {
         // The server keeps its media in "media-<version>" under the cache folder.
-        QDir(m_media.path()).mkpath(QStringLiteral("media-1"));
-        QFile mark(m_media.path() + QStringLiteral("/media-1/complete"));
+        QDir(m_media.path()).mkpath(QStringLiteral("media-2"));
+        QFile mark(m_media.path() + QStringLiteral("/media-2/complete"));
         mark.open(QIODevice::WriteOnly);
         mark.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
