@@ -498,7 +498,9 @@ private Q_SLOTS:
             QVERIFY(listing.value(QStringLiteral("start")).toString().contains(QLatin1Char(':')));
         }
         const qint64 firstStart = listings.first().toObject().value(QStringLiteral("start_timestamp")).toString().toLongLong();
-        QVERIFY(firstStart <= now && now < firstStart + 1800);
+        const qint64 firstStop
+            = listings.first().toObject().value(QStringLiteral("stop_timestamp")).toString().toLongLong();
+        QVERIFY(firstStart <= now && now < firstStop);
     }
 
     void wrongCredentialsAreRefused_data()
@@ -563,8 +565,10 @@ private Q_SLOTS:
                 const QDateTime start = xmltvTime(attributes.value(QStringLiteral("start")).toString());
                 const QDateTime stop = xmltvTime(attributes.value(QStringLiteral("stop")).toString());
                 QVERIFY(start.isValid() && stop.isValid() && start < stop);
-                QVERIFY(stop >= now.addSecs(-3 * 3600) && start <= now.addSecs(25 * 3600));
                 const QString channel = attributes.value(QStringLiteral("channel")).toString();
+                // The news channel's archive reaches two days back; the others, two hours.
+                const int hoursBack = channel == QLatin1String("orvo.noticias") ? 49 : 3;
+                QVERIFY(stop >= now.addSecs(-hoursBack * 3600) && start <= now.addSecs(25 * 3600));
                 QVERIFY2(channels.contains(channel), qPrintable(channel));
                 if (start <= now && now < stop)
                     ++onNow[channel];
@@ -661,7 +665,8 @@ private Q_SLOTS:
     {
         // A little more than one pass of the loop: the continuity counter of every packet with
         // payload follows the last one of its packet id, across the join too.
-        const QFileInfo loop(QDir(DemoServerProcess::cacheFolder()).filePath(QStringLiteral("media-2/live/noite.ts")));
+        const QFileInfo loop(
+            QDir(DemoServerProcess::cacheFolder()).filePath(QStringLiteral("media-2/live/noite.ts")));
         QVERIFY(loop.exists());
         const StreamStart start = openStream(url(QStringLiteral("/media/live/noite.ts")), {}, loop.size() + 188 * 200);
         QCOMPARE(start.status, 200);

@@ -12,10 +12,12 @@ namespace {
 // Longer than any programme, shorter than an overflow of the time arithmetic.
 constexpr qint64 maxMinutes = 24 * 60;
 
-QString replayNote(const Channel &channel, const Programme &programme, const QDateTime &start, const QString &form)
+QString replayNote(
+    const Channel &channel, const Programme &programme, const QDateTime &start, const QString &form)
 {
     return QStringLiteral("replay %1 · %2 · %3 (programme %4) · %5, a %6-second clip")
-        .arg(channel.name, programme.title, start.toString(Qt::ISODate), programme.start.toString(Qt::ISODate), form)
+        .arg(channel.name, programme.title, start.toString(Qt::ISODate),
+            programme.start.toString(Qt::ISODate), form)
         .arg(archiveClipSeconds);
 }
 
@@ -25,8 +27,7 @@ DemoArchive::DemoArchive(const DemoCatalog &catalog, const DemoGuide &guide, con
     : m_catalog(catalog)
     , m_guide(guide)
     , m_media(media)
-{
-}
+{ }
 
 QJsonObject DemoArchive::simpleDataTable(const QString &streamId, const QDateTime &now) const
 {
@@ -35,7 +36,8 @@ QJsonObject DemoArchive::simpleDataTable(const QString &streamId, const QDateTim
     const Channel *channel = m_catalog.channel(streamId.toInt(&numeric));
     if (numeric && channel && channel->archiveDays > 0) {
         const QDateTime kept = now.addDays(-channel->archiveDays);
-        for (const Programme &programme : m_guide.programmes(*channel, kept, now.addSecs(archiveListingHoursAhead * 3600))) {
+        for (const Programme &programme :
+            m_guide.programmes(*channel, kept, now.addSecs(archiveListingHoursAhead * 3600))) {
             const bool archived = programme.start >= kept && programme.stop <= now;
             listings.append(DemoGuide::listing(*channel, programme, now, archived));
         }
@@ -64,7 +66,8 @@ std::optional<QDateTime> DemoArchive::parseStart(const QString &text)
     std::optional<qint64> earliest;
     for (const int offset : std::as_const(offsets)) {
         const qint64 instant = wall - offset;
-        if (zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instant, Qt::UTC)) == offset && (!earliest || instant < *earliest))
+        if (zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instant, Qt::UTC)) == offset
+            && (!earliest || instant < *earliest))
             earliest = instant;
     }
     if (!earliest)
@@ -72,7 +75,8 @@ std::optional<QDateTime> DemoArchive::parseStart(const QString &text)
     return QDateTime::fromSecsSinceEpoch(*earliest, Qt::UTC);
 }
 
-std::optional<Programme> DemoArchive::recorded(const Channel &channel, const QDateTime &start, const QDateTime &now) const
+std::optional<Programme> DemoArchive::recorded(
+    const Channel &channel, const QDateTime &start, const QDateTime &now) const
 {
     if (channel.archiveDays <= 0 || start < now.addDays(-channel.archiveDays) || start >= now)
         return std::nullopt;
@@ -82,16 +86,19 @@ std::optional<Programme> DemoArchive::recorded(const Channel &channel, const QDa
     return on.first();
 }
 
-Response DemoArchive::timeshift(const QStringList &segments, const Request &request, const QDateTime &now) const
+Response DemoArchive::timeshift(
+    const QStringList &segments, const Request &request, const QDateTime &now) const
 {
     // <minutes>/<start>/<id>.<extension>
     bool numeric = false;
     const qint64 minutes = segments[0].toLongLong(&numeric);
     if (!numeric || minutes <= 0 || minutes > maxMinutes)
-        return Response::error(400, QStringLiteral("The duration must be a number of minutes from 1 to %1.").arg(maxMinutes));
+        return Response::error(
+            400, QStringLiteral("The duration must be a number of minutes from 1 to %1.").arg(maxMinutes));
     const std::optional<QDateTime> start = parseStart(segments[1]);
     if (!start)
-        return Response::error(400, QStringLiteral("The start must be written YYYY-MM-DD:HH-MM, a time of the server's zone."));
+        return Response::error(
+            400, QStringLiteral("The start must be written YYYY-MM-DD:HH-MM, a time of the server's zone."));
     const qsizetype dot = segments[2].lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : segments[2].mid(dot + 1);
     const int id = segments[2].left(dot).toInt(&numeric);
@@ -112,8 +119,8 @@ Response DemoArchive::atUtc(const Channel &channel, const Request &request, cons
     return replay(channel, QDateTime::fromSecsSinceEpoch(utc, Qt::UTC), false, request, now);
 }
 
-Response DemoArchive::replay(const Channel &channel, const QDateTime &start, bool playlist, const Request &request,
-    const QDateTime &now) const
+Response DemoArchive::replay(const Channel &channel, const QDateTime &start, bool playlist,
+    const Request &request, const QDateTime &now) const
 {
     const std::optional<Programme> programme = recorded(channel, start, now);
     if (!programme)
@@ -121,7 +128,8 @@ Response DemoArchive::replay(const Channel &channel, const QDateTime &start, boo
     const QString name = archiveClipName(channel, programme->titleIndex);
     if (playlist) {
         // The clip cut into segments, as a finished (VOD) list with absolute segment addresses.
-        const auto generated = m_media.file(QStringLiteral("archive/") + name + QStringLiteral("/index.m3u8"));
+        const auto generated
+            = m_media.file(QStringLiteral("archive/") + name + QStringLiteral("/index.m3u8"));
         if (!generated)
             return Response::error(404, QStringLiteral("The archive's media are missing."));
         QByteArray text;

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QJsonObject>
-
 #include <optional>
 
 namespace demo {
@@ -41,7 +40,8 @@ public:
 private:
     // The programme on at `start` when the channel's archive keeps it (from the start of the
     // archive until now).
-    std::optional<Programme> recorded(const Channel &channel, const QDateTime &start, const QDateTime &now) const;
+    std::optional<Programme> recorded(
+        const Channel &channel, const QDateTime &start, const QDateTime &now) const;
     Response replay(const Channel &channel, const QDateTime &start, bool playlist, const Request &request,
         const QDateTime &now) const;
 

@@ -27,7 +27,7 @@ struct Channel
     int hue;               // picture colour shift, so every channel looks different
     int toneHz;            // sound
     QStringList programmes; // titles the guide cycles through
-    int archiveDays = 0;    // days of past programmes the account keeps for replay
+    int archiveDays = 0; // days of past programmes the account keeps for replay
 };
 
 struct Film

@@ -66,7 +66,8 @@ QList<Programme> DemoGuide::programmes(const Channel &channel, const QDateTime &
             const QString &title = channel.programmes[index];
             list.append({ title,
                 title + QStringLiteral(": emissão de demonstração de ") + channel.name + QLatin1Char('.'),
-                QDateTime::fromSecsSinceEpoch(start, Qt::UTC), QDateTime::fromSecsSinceEpoch(stop, Qt::UTC), index });
+                QDateTime::fromSecsSinceEpoch(start, Qt::UTC), QDateTime::fromSecsSinceEpoch(stop, Qt::UTC),
+                index });
         }
     }
     return list;
@@ -92,7 +93,8 @@ QByteArray DemoGuide::xmltv(const QDateTime &now, const QString &base) const
     }
     const QDateTime to = now.addSecs(24 * 3600);
     for (const Channel &channel : m_catalog.channels) {
-        const QDateTime from = channel.archiveDays > 0 ? now.addDays(-channel.archiveDays) : now.addSecs(-2 * 3600);
+        const QDateTime from
+            = channel.archiveDays > 0 ? now.addDays(-channel.archiveDays) : now.addSecs(-2 * 3600);
         for (const Programme &programme : programmes(channel, from, to)) {
             xml.writeStartElement(QStringLiteral("programme"));
             xml.writeAttribute(QStringLiteral("start"), xmltvTime(programme.start));
@@ -117,7 +119,8 @@ QByteArray DemoGuide::xmltv(const QDateTime &now, const QString &base) const
 QJsonObject DemoGuide::shortEpg(const Channel &channel, const QDateTime &now, int limit) const
 {
     QJsonArray listings;
-    for (const Programme &programme : programmes(channel, now, now.addSecs(qint64(limit) * slotSeconds))) {
+    // No programme is longer than an hour, so `limit` hours hold at least `limit` programmes.
+    for (const Programme &programme : programmes(channel, now, now.addSecs(qint64(limit) * 3600))) {
         if (listings.size() >= limit)
             break;
         listings.append(listing(channel, programme, now, false));
@@ -125,7 +128,8 @@ QJsonObject DemoGuide::shortEpg(const Channel &channel, const QDateTime &now, in
     return { { QStringLiteral("epg_listings"), listings } };
 }
 
-QJsonObject DemoGuide::listing(const Channel &channel, const Programme &programme, const QDateTime &now, bool archived)
+QJsonObject DemoGuide::listing(
+    const Channel &channel, const Programme &programme, const QDateTime &now, bool archived)
 {
     const qint64 start = programme.start.toSecsSinceEpoch();
     return {

@@ -62,7 +62,8 @@ public:
     // get_short_epg: the programme on now and the next ones, `limit` at most.
     QJsonObject shortEpg(const Channel &channel, const QDateTime &now, int limit) const;
     // One element of "epg_listings", as get_short_epg and get_simple_data_table send it.
-    static QJsonObject listing(const Channel &channel, const Programme &programme, const QDateTime &now, bool archived);
+    static QJsonObject listing(
+        const Channel &channel, const Programme &programme, const QDateTime &now, bool archived);
 
 private:
     const DemoCatalog &m_catalog;

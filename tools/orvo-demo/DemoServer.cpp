@@ -73,9 +73,11 @@ bool DemoServer::start(QString *error)
 
     m_config.resolve(m_base, m_deadHost);
     m_panel = std::make_unique<DemoPanel>(m_config, *m_registry);
-    XtreamProvider::Account account { m_config.username(), m_config.password(), m_clock.now().addDays(m_config.daysLeft()) };
+    XtreamProvider::Account account { m_config.username(), m_config.password(),
+        m_clock.now().addDays(m_config.daysLeft()) };
     m_archive = std::make_unique<DemoArchive>(m_catalog, m_guide, *m_media);
-    m_provider = std::make_unique<XtreamProvider>(m_catalog, m_guide, *m_media, *m_archive, m_clock, account, m_base);
+    m_provider = std::make_unique<XtreamProvider>(
+        m_catalog, m_guide, *m_media, *m_archive, m_clock, account, m_base);
     say(QStringLiteral("orvo-demo: ready on %1 · panel %1 · Xtream hosts %2 (down) and %1 · M3U %1/demo.m3u")
             .arg(m_base, m_deadHost));
     return true;
@@ -179,9 +181,11 @@ Response DemoServer::index() const
 {
     const QString text = QStringLiteral(
         "orvo-demo\n\n"
-        "Panel:     %1/api/device/register, %1/api/device/<mac>/config, …/activity, …/messages/<id>/read, …/payment-request\n"
+        "Panel:     %1/api/device/register, %1/api/device/<mac>/config, …/activity, …/messages/<id>/read, "
+        "…/payment-request\n"
         "Devices:   %1/demo/status\n"
-        "Xtream:    %1/player_api.php?username=%3&password=…  (the account also lists %2, where nothing listens)\n"
+        "Xtream:    %1/player_api.php?username=%3&password=…  (the account also lists %2, where nothing "
+        "listens)\n"
         "M3U:       %1/demo.m3u\n"
         "Guide:     %1/epg.xml.gz, %1/xmltv.php?username=%3&password=…\n"
         "Replay:    %1/timeshift/%3/…/<minutes>/<YYYY-MM-DD:HH-MM, Europe/Lisbon>/101.ts (or .m3u8), "
@@ -195,7 +199,8 @@ QString DemoServer::describe(const Request &request, const Response &response)
     // Passwords stay out of the log: in the query and in the path of Xtream stream addresses.
     QStringList segments = request.segments;
     if ((segments.size() == 4
-            && (segments[0] == QLatin1String("live") || segments[0] == QLatin1String("movie") || segments[0] == QLatin1String("series")))
+            && (segments[0] == QLatin1String("live") || segments[0] == QLatin1String("movie")
+                || segments[0] == QLatin1String("series")))
         || (segments.size() >= 3 && segments[0] == QLatin1String("timeshift")))
         segments[2] = QStringLiteral("***");
     QString target = QLatin1Char('/') + segments.join(QLatin1Char('/'));

@@ -44,7 +44,8 @@ QByteArray m3uPlaylist(const DemoCatalog &catalog, const QString &base)
             // seconds since 1970 rather than for a clock time of the server's zone.
             attributes += attribute(QStringLiteral("catchup"), QStringLiteral("append"));
             attributes += attribute(QStringLiteral("catchup-days"), QString::number(channel.archiveDays));
-            attributes += attribute(QStringLiteral("catchup-source"), QStringLiteral("?utc={utc}&lutc={lutc}"));
+            attributes
+                += attribute(QStringLiteral("catchup-source"), QStringLiteral("?utc={utc}&lutc={lutc}"));
         }
         text += extinf(attributes.trimmed(), channel.name);
         if (channel.slug == protectedSlug) {

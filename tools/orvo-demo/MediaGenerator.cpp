@@ -170,7 +170,8 @@ QStringList MediaGenerator::hlsVariant(const Channel &channel, const QString &va
 
 // An MPEG-TS file cut into HLS segments in the folder `out`; `finished` marks the list as a whole
 // (VOD) item that ends.
-QStringList MediaGenerator::hlsCut(const QString &input, const QString &out, const QString &scale, bool finished) const
+QStringList MediaGenerator::hlsCut(
+    const QString &input, const QString &out, const QString &scale, bool finished) const
 {
     QDir().mkpath(m_folder + QLatin1Char('/') + out);
     QStringList arguments = quiet;
@@ -180,10 +181,12 @@ QStringList MediaGenerator::hlsCut(const QString &input, const QString &out, con
     else
         arguments << QStringLiteral("-vf") << QStringLiteral("scale=") + scale << x264(30) << QStringLiteral("-c:a") << QStringLiteral("copy");
     arguments << QStringLiteral("-f") << QStringLiteral("hls") << QStringLiteral("-hls_time")
-              << QString::number(hlsSegmentSeconds) << QStringLiteral("-hls_list_size") << QStringLiteral("0");
+              << QString::number(hlsSegmentSeconds) << QStringLiteral("-hls_list_size")
+              << QStringLiteral("0");
     if (finished)
         arguments << QStringLiteral("-hls_playlist_type") << QStringLiteral("vod");
-    arguments << QStringLiteral("-hls_segment_filename") << out + QStringLiteral("seg%03d.ts") << out + QStringLiteral("index.m3u8");
+    arguments << QStringLiteral("-hls_segment_filename") << out + QStringLiteral("seg%03d.ts")
+              << out + QStringLiteral("index.m3u8");
     return arguments;
 }
 
@@ -196,13 +199,16 @@ QStringList MediaGenerator::archiveClip(const Channel &channel, int titleIndex) 
     QStringList arguments = quiet;
     // Colour bars rather than a moving pattern: a minute of them stays near a megabyte.
     arguments << lavfi(QStringLiteral("smptebars=size=320x180:rate=25:duration=") + seconds)
-              << lavfi(QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(channel.toneHz).arg(seconds))
+              << lavfi(QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
+                           .arg(channel.toneHz)
+                           .arg(seconds))
               << QStringLiteral("-vf")
               << QStringLiteral("hue=h=%1,").arg(channel.hue + 30 * titleIndex) + drawTitle(name, 20)
             + QLatin1Char(',') + drawClock();
     arguments << x264(32) << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
-              << QStringLiteral("48k") << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-t") << seconds
-              << QStringLiteral("-f") << QStringLiteral("mpegts") << QStringLiteral("archive/") + name + QStringLiteral(".ts");
+              << QStringLiteral("48k") << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-t")
+              << seconds << QStringLiteral("-f") << QStringLiteral("mpegts")
+              << QStringLiteral("archive/") + name + QStringLiteral(".ts");
     return arguments;
 }
 
@@ -315,8 +321,9 @@ bool MediaGenerator::run(QString *error, const std::function<void(const QString 
         *error = QStringLiteral("ffmpeg was not found; scripts/setup installs it");
         return false;
     }
-    for (const QString &sub : { QStringLiteral("live"), QStringLiteral("hls"), QStringLiteral("radio"),
-             QStringLiteral("vod"), QStringLiteral("series"), QStringLiteral("logos"), QStringLiteral("archive") }) {
+    for (const QString &sub :
+        { QStringLiteral("live"), QStringLiteral("hls"), QStringLiteral("radio"), QStringLiteral("vod"),
+            QStringLiteral("series"), QStringLiteral("logos"), QStringLiteral("archive") }) {
         QDir().mkpath(m_folder + QLatin1Char('/') + sub);
     }
     if (!writeTexts(error))

@@ -51,8 +51,8 @@ bool XtreamProvider::handles(const Request &request) const
         return false;
     const QString &first = request.segments.first();
     return first == QLatin1String("player_api.php") || first == QLatin1String("xmltv.php")
-        || first == QLatin1String("live") || first == QLatin1String("movie") || first == QLatin1String("series")
-        || first == QLatin1String("timeshift");
+        || first == QLatin1String("live") || first == QLatin1String("movie")
+        || first == QLatin1String("series") || first == QLatin1String("timeshift");
 }
 
 bool XtreamProvider::signedIn(const QString &username, const QString &password) const
@@ -113,10 +113,12 @@ Response XtreamProvider::playerApi(const Request &request) const
         bool limited = false;
         int limit = request.queryValue(QStringLiteral("limit")).toInt(&limited);
         limit = limited ? qBound(1, limit, 50) : 4;
-        response = Response::json(200, channel ? m_guide.shortEpg(*channel, m_clock.now(), limit)
-                                               : QJsonObject { { QStringLiteral("epg_listings"), QJsonArray() } });
+        response = Response::json(200,
+            channel ? m_guide.shortEpg(*channel, m_clock.now(), limit)
+                    : QJsonObject { { QStringLiteral("epg_listings"), QJsonArray() } });
     } else if (action == QLatin1String("get_simple_data_table")) {
-        response = Response::json(200, m_archive.simpleDataTable(request.queryValue(QStringLiteral("stream_id")), m_clock.now()));
+        response = Response::json(
+            200, m_archive.simpleDataTable(request.queryValue(QStringLiteral("stream_id")), m_clock.now()));
     } else {
         response = Response::error(400, QStringLiteral("Unknown action."));
     }
@@ -210,7 +212,8 @@ QJsonObject XtreamProvider::accountInfo() const
                 { QStringLiteral("active_cons"), QStringLiteral("0") },
                 { QStringLiteral("created_at"), addedAt },
                 { QStringLiteral("max_connections"), QStringLiteral("2") },
-                { QStringLiteral("allowed_output_formats"), QJsonArray { QStringLiteral("m3u8"), QStringLiteral("ts") } },
+                { QStringLiteral("allowed_output_formats"),
+                    QJsonArray { QStringLiteral("m3u8"), QStringLiteral("ts") } },
             } },
         { QStringLiteral("server_info"),
             QJsonObject {
@@ -252,7 +255,8 @@ QJsonArray XtreamProvider::liveStreams(const QString &category) const
             { QStringLiteral("stream_type"), channel.streamType },
             { QStringLiteral("stream_id"), channel.id },
             { QStringLiteral("stream_icon"), logo(channel.slug) },
-            { QStringLiteral("epg_channel_id"), channel.epgId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(channel.epgId) },
+            { QStringLiteral("epg_channel_id"),
+                channel.epgId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(channel.epgId) },
             { QStringLiteral("added"), addedAt },
             { QStringLiteral("category_id"), channel.categoryId },
             { QStringLiteral("category_ids"), categoryIds(channel.categoryId) },

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTimer>
-
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -94,7 +93,8 @@ int main(int argc, char *argv[])
         : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/orvo-demo");
     if (parser.isSet(clock)) {
         options.clockStart = QDateTime::fromString(parser.value(clock), Qt::ISODate);
-        if (!options.clockStart.isValid() || options.clockStart.date().year() < 2000 || options.clockStart.date().year() > 9000)
+        if (!options.clockStart.isValid() || options.clockStart.date().year() < 2000
+            || options.clockStart.date().year() > 9000)
             return fail(QStringLiteral("--clock needs a date and time such as 2026-10-26T10:00:00Z"));
     }
     if (parser.isSet(config)) {
