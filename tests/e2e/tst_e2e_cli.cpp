@@ -213,7 +213,8 @@ private Q_SLOTS:
         const Run one = runCli({ QStringLiteral("guide"), entry, QStringLiteral("--channel"), channel });
         QCOMPARE(one.exitCode, 0);
         const QJsonArray ofChannel = QJsonDocument::fromJson(one.out).array();
-        QVERIFY(ofChannel.size() >= 48);
+        // A day of half-hour programmes; the news channel makes every third hour one programme.
+        QVERIFY(ofChannel.size() >= 40);
         QVERIFY(!ofChannel.first().toObject().value(QStringLiteral("title")).toString().isEmpty());
     }
 };
