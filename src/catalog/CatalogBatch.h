@@ -38,7 +38,8 @@ struct CatalogRow
         Untitled = 2,         // "Sem título"
         NumberedTitle = 4,    // "Canal " + (row + 1)
         Adult = 8,
-        DefaultExtension = 16 // "ts" for live and radio, "mp4" otherwise
+        DefaultExtension = 16, // "ts" for live and radio, "mp4" otherwise
+        XtreamArchive = 32     // "tv_archive" 1: `archive` holds "tv_archive_duration"
     };
     TextSpan title;
     TextSpan url;       // resolved address (M3U), accepted direct source (Xtream) or the full URL (explicit rows)
@@ -47,6 +48,7 @@ struct CatalogRow
     TextSpan streamId;  // Xtream stream id; the whole id for explicit rows
     TextSpan extension; // Xtream container extension
     TextSpan number;    // the channel number as the source gives it (M3U tvg-chno, Xtream num)
+    TextSpan archive;   // the archive's days (Xtream), or ArchiveInfo's text form (M3U, explicit rows)
     quint32 category = 0; // index into the batch's categories
     quint32 headers = 0;  // index into the batch's header sets; 0 is the empty set
     ItemKind kind = ItemKind::Live;
