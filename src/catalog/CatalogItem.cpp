@@ -254,6 +254,8 @@ CatalogItem::Fields CatalogItem::fields() const
 ArchiveInfo CatalogItem::archive() const
 {
     const CatalogRow &row = rowData();
+    if (row.flags & CatalogRow::PlaylistArchive)
+        return m_batch->playlistArchive;
     if (row.archive.isEmpty())
         return {};
     const QString text = m_batch->string(row.archive);

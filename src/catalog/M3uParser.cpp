@@ -387,7 +387,11 @@ public:
     }
 
     // The catch-up attributes of the playlist's header line, for every channel that leaves them out.
-    void setPlaylistArchive(const ArchiveAttributes &archive) { m_playlistArchive = archive; }
+    void setPlaylistArchive(const ArchiveAttributes &archive)
+    {
+        m_playlistArchive = archive;
+        m_playlistArchiveUsable = archive.info().isUsable();
+    }
 
     // The names of the batch's categories, in their order (views into the text, or the default group).
     const std::vector<Bytes> &categoryNames() const { return m_categoryNames; }
@@ -499,7 +503,7 @@ private:
         row.epg = span(m_guideId);
         row.number = span(m_number);
         if (row.kind == ItemKind::Live)
-            row.archive = archiveSpan();
+            setArchive(row);
         row.headers = m_headers;
         m_headersUsed = true;
         m_batch.rows.push_back(row);
@@ -514,22 +518,18 @@ private:
         m_kind = ItemKind::Live;
     }
 
-    // The channel's archive in its text form, shared with the channel before when it is the same
-    // (a playlist usually gives every channel the same one). Attributes the entry leaves out come
-    // from the playlist's header line.
-    TextSpan archiveSpan()
+    // A channel's archive: the playlist's (a flag: the header line names it for every channel) or
+    // its own in text form, with the attributes it leaves out taken from the header line.
+    void setArchive(CatalogRow &row)
     {
-        if (m_archive.empty() && m_playlistArchive.empty())
-            return {};
-        const ArchiveInfo archive = m_archive.merged(m_playlistArchive).info();
-        if (!archive.isUsable())
-            return {};
-        QString text = archive.toText();
-        if (text != m_lastArchiveText) {
-            m_lastArchiveSpan = m_batch.addSide(text);
-            m_lastArchiveText = std::move(text);
+        if (m_archive.empty()) {
+            if (m_playlistArchiveUsable)
+                row.flags |= CatalogRow::PlaylistArchive;
+            return;
         }
-        return m_lastArchiveSpan;
+        const ArchiveInfo archive = m_archive.merged(m_playlistArchive).info();
+        if (archive.isUsable())
+            row.archive = m_batch.addSide(archive.toText());
     }
 
     TextSpan span(Bytes part) const
@@ -590,8 +590,7 @@ private:
     Bytes m_number;
     ArchiveAttributes m_archive;
     ArchiveAttributes m_playlistArchive; // from the #EXTM3U line: for every channel that names none
-    QString m_lastArchiveText;
-    TextSpan m_lastArchiveSpan;
+    bool m_playlistArchiveUsable = false;
     bool m_described = false;
     ItemKind m_kind = ItemKind::Live;
     quint32 m_headers = 0;
@@ -698,6 +697,7 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
     // into the result itself), then the others are joined to it in order.
     const std::vector<qsizetype> bounds = m3uPieceBounds(batch->text, pieces);
     const ArchiveAttributes playlistArchive = headerArchive(batch->text);
+    batch->playlistArchive = playlistArchive.info();
     const size_t count = bounds.size() - 1;
     std::vector<CatalogBatch> others(count - 1);
     const auto target = [&](size_t part) -> CatalogBatch & { return part == 0 ? *batch : others[part - 1]; };
