@@ -2,11 +2,10 @@
 
 #include "catalog/CatalogItem.h"
 
+#include <QCoroTask>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
-
-#include <QCoroTask>
 
 class CatalogService;
 
