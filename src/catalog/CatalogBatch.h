@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSharedData>
 #include <QString>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,24 +35,24 @@ struct TextSpan
 struct CatalogRow
 {
     enum Flag : quint8 {
-        GeneratedUrl = 1, // url is the stream URL built from the entry (Xtream)
-        Untitled = 2, // "Sem título"
-        NumberedTitle = 4, // "Canal " + (row + 1)
+        GeneratedUrl = 1,     // url is the stream URL built from the entry (Xtream)
+        Untitled = 2,         // "Sem título"
+        NumberedTitle = 4,    // "Canal " + (row + 1)
         Adult = 8,
         DefaultExtension = 16, // "ts" for live and radio, "mp4" otherwise
-        XtreamArchive = 32, // "tv_archive" 1: `archive` holds "tv_archive_duration"
-        PlaylistArchive = 64 // the archive is the batch's `playlistArchive`
+        XtreamArchive = 32,    // "tv_archive" 1: `archive` holds "tv_archive_duration"
+        PlaylistArchive = 64   // the archive is the batch's `playlistArchive`
     };
     TextSpan title;
-    TextSpan url; // resolved address (M3U), accepted direct source (Xtream) or the full URL (explicit rows)
+    TextSpan url;       // resolved address (M3U), accepted direct source (Xtream) or the full URL (explicit rows)
     TextSpan logo;
     TextSpan epg;
-    TextSpan streamId; // Xtream stream id; the whole id for explicit rows
+    TextSpan streamId;  // Xtream stream id; the whole id for explicit rows
     TextSpan extension; // Xtream container extension
-    TextSpan number; // the channel number as the source gives it (M3U tvg-chno, Xtream num)
-    TextSpan archive; // the archive's days (Xtream), or ArchiveInfo's text form (M3U, explicit rows)
+    TextSpan number;    // the channel number as the source gives it (M3U tvg-chno, Xtream num)
+    TextSpan archive;   // the archive's days (Xtream), or ArchiveInfo's text form (M3U, explicit rows)
     quint32 category = 0; // index into the batch's categories
-    quint32 headers = 0; // index into the batch's header sets; 0 is the empty set
+    quint32 headers = 0;  // index into the batch's header sets; 0 is the empty set
     ItemKind kind = ItemKind::Live;
     quint8 flags = 0;
 };
@@ -64,8 +65,8 @@ class CatalogBatch : public QSharedData
 {
 public:
     enum class Source : quint8 {
-        M3u, // id and url are the resolved address; playlist is the loader's entry
-        Xtream, // id and generated URLs are built from the entry; playlist adds "_streamId"/"_generatedUrl"
+        M3u,     // id and url are the resolved address; playlist is the loader's entry
+        Xtream,  // id and generated URLs are built from the entry; playlist adds "_streamId"/"_generatedUrl"
         Explicit // id and url are stored; playlist is the owner item's, or the stored entry
     };
     struct Category
@@ -81,11 +82,11 @@ public:
     std::vector<Category> categories;
     std::vector<QMap<QString, QString>> headerSets { {} };
     std::optional<PlaylistEntry> entry;
-    QString entryId; // text form of the entry's "id" (Xtream ids)
-    QString streamUrlPrefix; // host/segment/user/password/ of generated URLs (Xtream)
-    QString streamUrlOrigin; // the origin of every generated URL (Xtream)
+    QString entryId;            // text form of the entry's "id" (Xtream ids)
+    QString streamUrlPrefix;    // host/segment/user/password/ of generated URLs (Xtream)
+    QString streamUrlOrigin;    // the origin of every generated URL (Xtream)
     std::shared_ptr<const AccountServers> servers; // the entry's servers, read once (Xtream)
-    QString explicitKind; // kind text of explicit rows whose kind is none of the four
+    QString explicitKind;       // kind text of explicit rows whose kind is none of the four
     ArchiveInfo playlistArchive; // the archive an M3U header line gives every channel (M3U)
     QExplicitlySharedDataPointer<CatalogBatch> owner; // explicit rows: the item whose playlist they share
     quint32 ownerRow = 0;

@@ -39,7 +39,8 @@ bool equalsIgnoringAsciiCase(Bytes text, Bytes lowerWord)
 }
 
 // Against a literal, so that the comparison is a few instructions rather than a call.
-template <size_t N> bool startsWith(Bytes text, const char (&prefix)[N])
+template<size_t N>
+bool startsWith(Bytes text, const char (&prefix)[N])
 {
     return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
@@ -61,8 +62,7 @@ size_t spaceBefore(const char *begin, const char *end)
     const unsigned char lead = byte(3), middle = byte(2);
     if (lead == 0xE1 && middle == 0x9A && last == 0x80)
         return 3; // U+1680
-    if (lead == 0xE2 && middle == 0x80
-        && ((last >= 0x80 && last <= 0x8A) || last == 0xA8 || last == 0xA9 || last == 0xAF))
+    if (lead == 0xE2 && middle == 0x80 && ((last >= 0x80 && last <= 0x8A) || last == 0xA8 || last == 0xA9 || last == 0xAF))
         return 3; // U+2000..200A, U+2028, U+2029, U+202F
     if (lead == 0xE2 && middle == 0x81 && last == 0x9F)
         return 3; // U+205F
@@ -86,8 +86,7 @@ size_t spaceAfter(const char *begin, const char *end)
         return 0;
     const unsigned char middle = byte(1), last = byte(2);
     if ((first == 0xE1 && middle == 0x9A && last == 0x80) || (first == 0xE3 && middle == 0x80 && last == 0x80)
-        || (first == 0xE2 && middle == 0x80
-            && ((last >= 0x80 && last <= 0x8A) || last == 0xA8 || last == 0xA9 || last == 0xAF))
+        || (first == 0xE2 && middle == 0x80 && ((last >= 0x80 && last <= 0x8A) || last == 0xA8 || last == 0xA9 || last == 0xAF))
         || (first == 0xE2 && middle == 0x81 && last == 0x9F))
         return 3;
     return 0;
@@ -123,21 +122,9 @@ const char *findByte(const char *from, const char *end, char byte)
 // - the text after the first comma that stands outside double quotes.
 struct ExtinfLine
 {
-    enum Name {
-        TvgName,
-        GroupTitle,
-        TvgLogo,
-        TvgId,
-        TvgType,
-        Radio,
-        TvgChno,
-        Catchup,
-        CatchupSource,
-        CatchupDays,
-        Count
-    };
-    static constexpr Bytes names[Count] = { "tvg-name", "group-title", "tvg-logo", "tvg-id", "tvg-type",
-        "radio", "tvg-chno", "catchup", "catchup-source", "catchup-days" };
+    enum Name { TvgName, GroupTitle, TvgLogo, TvgId, TvgType, Radio, TvgChno, Catchup, CatchupSource, CatchupDays, Count };
+    static constexpr Bytes names[Count] = { "tvg-name", "group-title", "tvg-logo", "tvg-id", "tvg-type", "radio",
+        "tvg-chno", "catchup", "catchup-source", "catchup-days" };
     std::optional<Bytes> values[Count];
     std::optional<Bytes> afterOpenComma;
 
@@ -171,8 +158,7 @@ private:
         const __m128i comma = _mm_set1_epi8(',');
         for (; i + 16 <= line.size(); i += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            auto mask = unsigned(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma))));
+            auto mask = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, comma))));
             for (; mask; mask &= mask - 1)
                 visit(i + size_t(__builtin_ctz(mask)));
         }
@@ -190,8 +176,8 @@ private:
         size_t i = 0;
         for (; i + 32 <= line.size(); i += 32) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i));
-            auto mask = unsigned(_mm256_movemask_epi8(
-                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, quote), _mm256_cmpeq_epi8(bytes, comma))));
+            auto mask = unsigned(
+                _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, quote), _mm256_cmpeq_epi8(bytes, comma))));
             for (; mask; mask &= mask - 1)
                 visit(i + size_t(__builtin_ctz(mask)));
         }
@@ -258,7 +244,8 @@ struct ArchiveAttributes
         : form(line.values[ExtinfLine::Catchup])
         , source(line.values[ExtinfLine::CatchupSource])
         , days(line.values[ExtinfLine::CatchupDays])
-    { }
+    {
+    }
 
     bool empty() const { return !form && !source && !days; }
 
@@ -277,8 +264,7 @@ struct ArchiveAttributes
     // A source without a form is the whole address ("default"); an archive without days keeps one.
     ArchiveInfo info() const
     {
-        const auto text
-            = [](Bytes bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); };
+        const auto text = [](Bytes bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); };
         ArchiveInfo archive;
         if (form)
             archive.form = ArchiveInfo::formFromName(text(*form));
@@ -325,8 +311,7 @@ struct PathFolders
         const __m128i slash = _mm_set1_epi8('/');
         for (; i + 16 <= size; i += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-            for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash))); mask;
-                 mask &= mask - 1)
+            for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash))); mask; mask &= mask - 1)
                 folderAt(data, size, i + size_t(__builtin_ctz(mask)));
         }
 #endif
@@ -346,7 +331,8 @@ private:
         series = series || folderIs(folder, available, "series/");
     }
 
-    template <size_t N> static bool folderIs(const char *folder, size_t available, const char (&name)[N])
+    template<size_t N>
+    static bool folderIs(const char *folder, size_t available, const char (&name)[N])
     {
         return available >= N - 1 && std::memcmp(folder, name, N - 1) == 0;
     }
@@ -355,8 +341,8 @@ private:
 // A dot and three letters in lower case, packed into a number.
 constexpr quint32 extensionCode(const char (&extension)[5])
 {
-    return quint32(quint8(extension[0])) | quint32(quint8(extension[1])) << 8
-        | quint32(quint8(extension[2])) << 16 | quint32(quint8(extension[3])) << 24;
+    return quint32(quint8(extension[0])) | quint32(quint8(extension[1])) << 8 | quint32(quint8(extension[2])) << 16
+        | quint32(quint8(extension[3])) << 24;
 }
 
 // The code of the path's last four characters in lower case (0 when they do not start with a dot).
@@ -365,7 +351,7 @@ quint32 lowerExtensionCode(Bytes path)
     if (path.size() < 4 || path[path.size() - 4] != '.')
         return 0;
     const char extension[5] = { '.', lowerAscii(path[path.size() - 3]), lowerAscii(path[path.size() - 2]),
-        lowerAscii(path[path.size() - 1]), 0 };
+                                lowerAscii(path[path.size() - 1]), 0 };
     return extensionCode(extension);
 }
 
@@ -391,7 +377,8 @@ public:
     M3uReader(CatalogBatch &batch, const QUrl &base)
         : m_batch(batch)
         , m_base(base)
-    { }
+    {
+    }
 
     // Reads the lines of the batch's text from `begin` up to `end`.
     void read(qsizetype begin, qsizetype end, bool hasCarriageReturns)
@@ -636,8 +623,7 @@ private:
             __m128i found = _mm_setzero_si128();
             for (int part = 0; part < 64; part += 16) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + part));
-                found = _mm_or_si128(
-                    found, _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, leads)));
+                found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, leads)));
             }
             if (_mm_movemask_epi8(found) != 0)
                 return true;
@@ -699,8 +685,8 @@ QByteArray withoutByteOrderMarks(const QByteArray &utf8)
 
 } // namespace
 
-CatalogBatchPointer parseM3uBatchInPieces(
-    const QByteArray &utf8, const QUrl &base, const std::optional<PlaylistEntry> &entry, int pieces)
+CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &base,
+                                          const std::optional<PlaylistEntry> &entry, int pieces)
 {
     CatalogBatchPointer batch(new CatalogBatch);
     batch->source = CatalogBatch::Source::M3u;
@@ -765,14 +751,13 @@ CatalogBatchPointer parseM3uBatchInPieces(
     return batch;
 }
 
-CatalogBatchPointer parseM3uBatch(
-    const QByteArray &utf8, const QUrl &base, const std::optional<PlaylistEntry> &entry)
+CatalogBatchPointer parseM3uBatch(const QByteArray &utf8, const QUrl &base, const std::optional<PlaylistEntry> &entry)
 {
     return parseM3uBatchInPieces(utf8, base, entry, m3uPieceCount(utf8.size()));
 }
 
-QList<CatalogItem> parseM3uUtf8(const QByteArray &utf8, const QUrl &base,
-    const std::optional<PlaylistEntry> &entry, std::optional<ItemKind> keep)
+QList<CatalogItem> parseM3uUtf8(const QByteArray &utf8, const QUrl &base, const std::optional<PlaylistEntry> &entry,
+                                std::optional<ItemKind> keep)
 {
     return itemsOfBatch(parseM3uBatch(utf8, base, entry), keep);
 }

@@ -10,8 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstring>
+
 #include <simdjson.h>
+
+#include <cstring>
 
 namespace ondemand = simdjson::ondemand;
 
@@ -39,8 +41,7 @@ void check(simdjson::error_code error)
 
 std::string_view trimmedToken(std::string_view raw)
 {
-    while (
-        !raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\n' || raw.back() == '\r' || raw.back() == '\t'))
         raw.remove_suffix(1);
     return raw;
 }
@@ -51,7 +52,8 @@ public:
     explicit StreamScanner(StreamListDraft &draft)
         : m_draft(draft)
         , m_base(draft.text.constData())
-    { }
+    {
+    }
 
     // Text form of a value, validating it as JSON on the way.
     ValueText textForm(ondemand::value &value)
@@ -287,10 +289,9 @@ void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraf
     bool radioStreamType = false;
     bool archive = false;
     const auto bytesOf = [&draft](TextSpan span) {
-        return std::string_view(span.offset & TextSpan::SideBit
-                ? draft.side.constData() + (span.offset & ~TextSpan::SideBit)
-                : draft.text.constData() + span.offset,
-            span.length);
+        return std::string_view(span.offset & TextSpan::SideBit ? draft.side.constData() + (span.offset & ~TextSpan::SideBit)
+                                                                : draft.text.constData() + span.offset,
+                                span.length);
     };
     for (auto member : object) {
         ondemand::field field;
@@ -367,8 +368,7 @@ CategoryTable CategoryTable::fromAnswer(const QJsonValue &answer)
         const QString id = jsonText(object.value(QLatin1String("category_id")));
         const QString name = jsonText(object.value(QLatin1String("category_name")));
         const qint64 order = qint64(table.categories.size());
-        const auto [found, added]
-            = table.slotById.try_emplace(id.toStdString(), quint32(table.categories.size()));
+        const auto [found, added] = table.slotById.try_emplace(id.toStdString(), quint32(table.categories.size()));
         if (added) {
             table.categories.push_back({ name, order });
             table.radio.push_back(false);
@@ -401,9 +401,8 @@ StreamListDraft scanStreamListText(QByteArray utf8, ItemKind kind, bool maybeLat
         throw Failure(QStringLiteral("invalid JSON: byte-order mark before the value"));
     thread_local ondemand::parser parser;
     ondemand::document document;
-    const simdjson::error_code iterated
-        = parser.iterate(draft.text.constData(), size_t(draft.text.size()), size_t(draft.text.capacity()))
-              .get(document);
+    const simdjson::error_code iterated =
+        parser.iterate(draft.text.constData(), size_t(draft.text.size()), size_t(draft.text.capacity())).get(document);
     if (iterated == simdjson::UTF8_ERROR && maybeLatin1)
         return scanStreamListText(QString::fromLatin1(utf8).toUtf8(), kind, false);
     check(iterated);
@@ -470,8 +469,8 @@ StreamListDraft scanStreamList(QByteArray body, ItemKind kind)
     return scanStreamListText(std::move(body), kind, true);
 }
 
-QList<CatalogItem> buildXtreamItems(
-    StreamListDraft draft, const CategoryTable &categories, ItemKind kind, const PlaylistEntry &entry)
+QList<CatalogItem> buildXtreamItems(StreamListDraft draft, const CategoryTable &categories, ItemKind kind,
+                                    const PlaylistEntry &entry)
 {
     if (!draft.isArray)
         throw Failure(QStringLiteral("Lista indisponível. Confirma as credenciais no painel."));
@@ -498,12 +497,10 @@ QList<CatalogItem> buildXtreamItems(
     size_t kept = 0;
     for (size_t index = 0; index < rows.size(); ++index) {
         const QByteArrayView categoryId = batch->view(draft.categoryIds[index]);
-        const auto found
-            = categories.slotById.find(std::string_view(categoryId.data(), size_t(categoryId.size())));
+        const auto found = categories.slotById.find(std::string_view(categoryId.data(), size_t(categoryId.size())));
         const quint32 slot = found == categories.slotById.end() ? unknownCategory : found->second;
         if (splitRadio) {
-            const bool radio
-                = (slot != unknownCategory && categories.radio[slot]) || draft.radioStreamTypes[index];
+            const bool radio = (slot != unknownCategory && categories.radio[slot]) || draft.radioStreamTypes[index];
             if (radio != (kind == ItemKind::Radio))
                 continue;
         }

@@ -84,8 +84,8 @@ struct NotUtf8
 // Inflates and reads the guide a buffer at a time. Read as UTF-8, it throws NotUtf8 as soon as a
 // byte shows that the document is not, so that it can be read again as Latin-1. A malformed
 // document is inflated to its end all the same: damaged gzip data and the size bound come first.
-GuideProgrammeList readGzipGuide(const QByteArray &compressed, const QDateTime &now, qint64 maxInflated,
-    TextEncoding encoding, qint64 pastSeconds)
+GuideProgrammeList readGzipGuide(
+    const QByteArray &compressed, const QDateTime &now, qint64 maxInflated, TextEncoding encoding, qint64 pastSeconds)
 {
     XmltvStreamReader reader(now, encoding, pastSeconds);
     Utf8Check utf8;
@@ -106,8 +106,7 @@ GuideProgrammeList readGzipGuide(const QByteArray &compressed, const QDateTime &
 
 } // namespace
 
-GuideProgrammeList readGuideBody(
-    QByteArray body, const QDateTime &now, qint64 maxInflated, qint64 pastSeconds)
+GuideProgrammeList readGuideBody(QByteArray body, const QDateTime &now, qint64 maxInflated, qint64 pastSeconds)
 {
     if (looksLikeGzip(body)) {
         try {

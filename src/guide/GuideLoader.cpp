@@ -15,8 +15,8 @@ namespace {
 
 } // namespace
 
-QCoro::Task<GuideProgrammeList> loadGuide(
-    HttpTransport &transport, PlaylistEntry entry, FetchText fetchText, GuideLimits limits, int pastDays)
+QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntry entry, FetchText fetchText,
+                                          GuideLimits limits, int pastDays)
 {
     std::optional<QString> address = declaredGuideAddress(entry);
     if (!address) {

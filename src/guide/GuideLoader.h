@@ -4,9 +4,11 @@
 #include "guide/GuideBody.h"
 #include "guide/GuideProgramme.h"
 
-#include <QCoroTask>
 #include <QString>
 #include <QUrl>
+
+#include <QCoroTask>
+
 #include <chrono>
 #include <functional>
 
@@ -19,7 +21,7 @@ using FetchText = std::function<QCoro::Task<QString>(QUrl)>;
 struct GuideLimits
 {
     std::chrono::milliseconds deadline { 45000 }; // the whole exchange
-    qint64 maxBodyBytes = 41943040; // as it arrives, compressed or not
+    qint64 maxBodyBytes = 41943040;               // as it arrives, compressed or not
     qint64 maxInflatedBytes = maxInflatedGuideBytes;
 };
 
@@ -31,4 +33,4 @@ struct GuideLimits
 // The document is read on the thread pool. `transport` must outlive the task. With `pastDays`, the
 // programmes that ended within that many days before now are kept as well.
 QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntry entry, FetchText fetchText,
-    GuideLimits limits = {}, int pastDays = 0);
+                                          GuideLimits limits = {}, int pastDays = 0);

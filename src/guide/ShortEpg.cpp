@@ -53,8 +53,8 @@ QString decodedListingText(const QJsonValue &value)
         if (c.unicode() >= 0x80)
             return text;
     }
-    const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result bytes
+        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
         return text;
     return decodeUtf8Strict(*bytes).value_or(text);
@@ -69,8 +69,8 @@ QStringList shortEpgLinesFromAnswer(const QJsonValue &answer)
     for (const QJsonValue &element : listings.toArray()) {
         const QJsonObject listing = element.toObject();
         lines.append(guideLine(timeText(listing, QLatin1String("start_timestamp"), QLatin1String("start")),
-            timeText(listing, QLatin1String("stop_timestamp"), QLatin1String("end")),
-            decodedListingText(listing.value(QLatin1String("title")))));
+                               timeText(listing, QLatin1String("stop_timestamp"), QLatin1String("end")),
+                               decodedListingText(listing.value(QLatin1String("title")))));
     }
     return lines;
 }
@@ -87,8 +87,7 @@ QCoro::Task<QStringList> shortEpgLines(CatalogService &service, CatalogItem item
     QueryParameters parameters;
     parameters.append({ QStringLiteral("stream_id"), jsonText(entry.value(QLatin1String("_streamId"))) });
     parameters.append({ QStringLiteral("limit"), QStringLiteral("12") });
-    const QJsonValue answer
-        = co_await service.xtreamRequest(entry, QStringLiteral("get_short_epg"), parameters);
+    const QJsonValue answer = co_await service.xtreamRequest(entry, QStringLiteral("get_short_epg"), parameters);
     const QString hostAfter = jsonText(entry.value(QLatin1String("host")));
     if (hostAfter != hostBefore)
         item.recordHost(hostAfter);

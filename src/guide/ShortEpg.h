@@ -2,10 +2,11 @@
 
 #include "catalog/CatalogItem.h"
 
-#include <QCoroTask>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+
+#include <QCoroTask>
 
 class CatalogService;
 

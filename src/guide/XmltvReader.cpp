@@ -388,8 +388,8 @@ bool XmltvStreamReader::failed() const
     return m_reading->failed();
 }
 
-GuideProgrammeList parseXmltv(
-    const QByteArray &document, TextEncoding encoding, const QDateTime &now, qint64 pastSeconds)
+GuideProgrammeList parseXmltv(const QByteArray &document, TextEncoding encoding, const QDateTime &now,
+                              qint64 pastSeconds)
 {
     XmltvStreamReader reader(now, encoding, pastSeconds);
     reader.feed(document.constData(), document.size());

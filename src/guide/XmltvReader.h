@@ -15,8 +15,8 @@ enum class TextEncoding { Utf8, Latin1 };
 // The result is sorted by channel name in UTF-16 code units, then by start. Programmes with
 // unreadable times are skipped. A malformed document throws Failure with the parser's error from
 // finish(). With `pastSeconds`, programmes that ended up to that long before `now` are kept as
-// well (a channel's archive). Neither a DTD is read nor an entity other than the five predefined ones and
-// character references expanded.
+// well (a channel's archive). Neither a DTD is read nor an entity other than the five predefined ones and character
+// references expanded.
 class XmltvStreamReader
 {
 public:
@@ -36,6 +36,6 @@ private:
 };
 
 // The same for a whole document.
-GuideProgrammeList parseXmltv(
-    const QByteArray &document, TextEncoding encoding, const QDateTime &now, qint64 pastSeconds = 0);
+GuideProgrammeList parseXmltv(const QByteArray &document, TextEncoding encoding, const QDateTime &now,
+                              qint64 pastSeconds = 0);
 GuideProgrammeList parseXmltv(const QString &text, const QDateTime &now = QDateTime::currentDateTimeUtc());
