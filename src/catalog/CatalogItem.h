@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/ArchiveInfo.h"
 #include "catalog/CatalogBatch.h"
 #include "catalog/PlaylistEntry.h"
 
@@ -31,6 +32,7 @@ public:
         QString epgChannelId {};
         QMap<QString, QString> headers {};
         QString channelNumber {};
+        ArchiveInfo archive {};
     };
 
     CatalogItem(); // an empty item (no id, no playlist)
@@ -70,6 +72,8 @@ public:
     // when it gives none or something else.
     std::optional<quint32> channelNumber() const;
     QMap<QString, QString> headers() const;
+    // The archive of past programmes the source offers for a live channel (none by default).
+    ArchiveInfo archive() const;
 
     // Ordered, duplicate-free addresses to try, the item's own url first.
     QStringList alternativeUrls() const;

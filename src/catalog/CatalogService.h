@@ -56,8 +56,9 @@ public:
     // The episodes of an Xtream series item; a host that answers is recorded in the item.
     QCoro::Task<QList<CatalogItem>> loadEpisodes(CatalogItem series);
 
-    // The playlist's XMLTV guide for the coming 24 hours, sorted (guide/GuideLoader.h).
-    QCoro::Task<GuideProgrammeList> loadGuide(PlaylistEntry entry);
+    // The playlist's XMLTV guide for the coming 24 hours, sorted (guide/GuideLoader.h). With
+    // `pastDays`, the programmes that ended within that many days before now are kept as well.
+    QCoro::Task<GuideProgrammeList> loadGuide(PlaylistEntry entry, int pastDays = 0);
     // What is on a live channel, one line per programme (guide/NowNext.h).
     QCoro::Task<QStringList> nowNextLines(CatalogItem item);
 
