@@ -111,9 +111,26 @@ QCoro::Task<ArchivedProgrammeList> archiveProgrammes(
     co_return programmes;
 }
 
-QCoro::Task<QTimeZone> serverTimeZone(CatalogService &service, PlaylistEntry entry)
+QCoro::Task<QTimeZone> serverTimeZone(CatalogService &service, PlaylistEntry &entry)
 {
-    const QString text = co_await service.fetchText(accountInfoUri(entry));
+    // The account's hosts in turn, the one that last answered first; the last failure is the
+    // failure of the whole.
+    const QStringList hosts = hostList(entry);
+    QString text;
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        PlaylistEntry attempt = entry;
+        attempt.insert(QStringLiteral("host"), hosts[i]);
+        try {
+            text = co_await service.fetchText(accountInfoUri(attempt));
+            entry = std::move(attempt);
+            break;
+        } catch (const Failure &) {
+            if (i + 1 == hosts.size())
+                throw;
+        }
+    }
+    if (hosts.isEmpty())
+        text = co_await service.fetchText(accountInfoUri(entry));
     const QJsonValue zone = QJsonDocument::fromJson(text.toUtf8())
                                 .object()
                                 .value(QLatin1String("server_info"))
@@ -130,8 +147,15 @@ QCoro::Task<CatalogItem> openReplay(CatalogService &service, CatalogItem channel
     if (programme.isNull() || !archiveCovers(archive, programme.start(), programme.stop(), now))
         throw Failure(QString::fromUtf8(replayUnavailableText));
     QTimeZone zone = QTimeZone::utc();
-    if (isXtream(channel))
-        zone = co_await serverTimeZone(service, channel.playlist().value_or(PlaylistEntry()));
+    if (isXtream(channel)) {
+        // The host that names the zone is the one the replay tries first.
+        PlaylistEntry entry = channel.playlist().value_or(PlaylistEntry());
+        const QString hostBefore = jsonText(entry.value(QLatin1String("host")));
+        zone = co_await serverTimeZone(service, entry);
+        const QString hostAfter = jsonText(entry.value(QLatin1String("host")));
+        if (hostAfter != hostBefore)
+            channel.recordHost(hostAfter);
+    }
     const std::optional<CatalogItem> item
         = replayItem(channel, programme.title(), { programme.start(), programme.stop(), now }, zone);
     if (!item)

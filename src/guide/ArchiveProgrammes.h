@@ -33,12 +33,15 @@ QCoro::Task<ArchivedProgrammeList> archiveProgrammes(
     CatalogService &service, CatalogItem channel, QDateTime now);
 
 // The time zone an Xtream server writes its timeshift addresses in: "server_info" → "timezone"
-// of the account answer, UTC when it names none or an unknown one. Fails as the request fails.
-QCoro::Task<QTimeZone> serverTimeZone(CatalogService &service, PlaylistEntry entry);
+// of the account answer, UTC when it names none or an unknown one. The account's hosts are asked
+// in turn, and the one that answers is written into `entry` ("host"), which must stay alive until
+// the task ends; fails as the last request fails.
+QCoro::Task<QTimeZone> serverTimeZone(CatalogService &service, PlaylistEntry &entry);
 
 constexpr auto replayUnavailableText = "Este programa não está disponível para rever.";
 
 // A playable item for an archived programme of `channel` (catalog/CatchupAddress.h), with the
-// server's time zone asked for an Xtream channel. Fails with "Este programa não está disponível
+// server's time zone asked for an Xtream channel (the host that answers is recorded in the channel
+// and leads the replay's addresses). Fails with "Este programa não está disponível
 // para rever." when the archive does not cover it.
 QCoro::Task<CatalogItem> openReplay(CatalogService &service, CatalogItem channel, GuideProgramme programme);

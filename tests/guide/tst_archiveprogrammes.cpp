@@ -257,9 +257,12 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, accountAnswer);
         QFETCH(QByteArray, zone);
+        RecordingHttpServer dead;
+        dead.setFallback(Answer::withStatus(502));
         RecordingHttpServer server;
         server.answer(u"/player_api.php"_s, Answer::json(accountAnswer));
-        const CatalogItem item = channel(xtreamAccount(server.url().toString()), twoDays);
+        // The host the channel would try first is down: the next one names the zone.
+        const CatalogItem item = channel(xtreamAccount(dead.url().toString(), server.url().toString()), twoDays);
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
         const GuideProgramme programme = GuideProgramme::make(
             u"Canal Um"_s, u"Telejornal"_s, QString(), QString(), start, start.addSecs(45 * 60));
@@ -269,6 +272,7 @@ private Q_SLOTS:
         const QString expected = server.url().toString() + u"/timeshift/u/p/45/"_s
             + start.toTimeZone(QTimeZone(zone)).toString(u"yyyy-MM-dd:HH-mm"_s) + u"/77.ts"_s;
         QCOMPARE(opened.value->url(), expected);
+        QCOMPARE(item.playlist()->value(u"host"_s).toString(), server.url().toString());
         QCOMPARE(opened.value->kind(), u"replay"_s);
         QCOMPARE(opened.value->title(), u"Telejornal"_s);
         QCOMPARE(opened.value->category(), u"Canal Um"_s);
