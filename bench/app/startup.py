@@ -19,6 +19,10 @@ start, RUNS of each (medians are printed, inside the process and from the spawn)
 
 With --against, every start of the player is followed by the same start of OTHER-PLAYER (a build
 from before a change), so both meet the same load on the machine; both are reported.
+
+Each kind of start also reports its longest frame on the render thread up to the step awaited (Qt's
+own frame timing): with a software driver that is the frame whose shaders it compiles, and it moves
+far less with the machine's load than the steps do.
 """
 import os
 import re
@@ -30,6 +34,8 @@ import tempfile
 import time
 
 STEP = re.compile(r"orvo-player: startup (\d+) ms: (.+)")
+FRAME = re.compile(r"syncAndRender: frame rendered in (\d+)ms")
+LONGEST_FRAME = "longest frame (render thread)"
 
 
 def one_start(player, profile, cache, until, server=None):
@@ -37,7 +43,8 @@ def one_start(player, profile, cache, until, server=None):
     never came."""
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"), XDG_CACHE_HOME=cache,
                XDG_DATA_HOME=os.path.join(profile, "data"), ORVO_TRACE_STARTUP="1",
-               ORVO_QUIT_AFTER_MS="20000", DBUS_SESSION_BUS_ADDRESS="disabled:")
+               ORVO_QUIT_AFTER_MS="20000", DBUS_SESSION_BUS_ADDRESS="disabled:",
+               QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true")
     if server:
         settings = os.path.join(profile, "config", "Orvo", "OrvoPlayer.conf")
         os.makedirs(os.path.dirname(settings), exist_ok=True)
@@ -47,8 +54,12 @@ def one_start(player, profile, cache, until, server=None):
     process = subprocess.Popen([player], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
     steps = {}
     lines = []
+    longest_frame = 0
     for line in process.stderr:
         lines.append(line)
+        frame = FRAME.search(line)
+        if frame:
+            longest_frame = max(longest_frame, int(frame.group(1)))
         match = STEP.search(line)
         if match:
             steps[match.group(2)] = (int(match.group(1)), (time.monotonic() - spawned) * 1000)
@@ -60,6 +71,7 @@ def one_start(player, profile, cache, until, server=None):
         sys.stderr.write(f"startup.py: a start of {player} never reported “{until}”; it wrote:\n"
                          + "".join(lines[-20:]))
         return None
+    steps[LONGEST_FRAME] = (longest_frame, None)
     return steps
 
 
@@ -74,9 +86,13 @@ def report(name, results):
     spawn_to_main = [steps[first][1] - steps[first][0] for steps in drawn]
     print(f"  {'main reached':34} {'':11} {statistics.median(spawn_to_main):8.0f} ms")
     for step in drawn[0]:
+        if step == LONGEST_FRAME:
+            continue
         inside = [steps[step][0] for steps in drawn if step in steps]
         outside = [steps[step][1] for steps in drawn if step in steps]
         print(f"  {step:34} {statistics.median(inside):8.0f} ms {statistics.median(outside):8.0f} ms")
+    longest = [steps[LONGEST_FRAME][0] for steps in drawn]
+    print(f"  {LONGEST_FRAME:34} {statistics.median(longest):8.0f} ms")
 
 
 def start_demo(program, data, media):

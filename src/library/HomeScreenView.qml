@@ -330,7 +330,9 @@ FocusScope {
                 Layout.preferredHeight: 44
                 orientation: ListView.Horizontal
                 spacing: 8
-                clip: true
+                // Clipped only when it has to: a software renderer compiles every shader again for
+                // clipped drawing, which the first frame would wait for.
+                clip: moving || contentWidth > width
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
                 highlightFollowsCurrentItem: false
@@ -387,7 +389,7 @@ FocusScope {
                 visible: view.wide
                 Layout.preferredWidth: 180
                 Layout.fillHeight: true
-                clip: true
+                clip: moving || contentHeight > height
                 model: home.categories
                 keyNavigationEnabled: true
                 activeFocusOnTab: true
@@ -573,7 +575,7 @@ FocusScope {
                     Layout.leftMargin: 12
                     orientation: ListView.Horizontal
                     spacing: 8
-                    clip: true
+                    clip: moving || contentWidth > width
                     activeFocusOnTab: true
                     keyNavigationEnabled: true
                     highlightFollowsCurrentItem: false
@@ -662,7 +664,7 @@ FocusScope {
                         visible: home.contentState === "grid"
                         focus: true
                         activeFocusOnTab: true
-                        clip: true
+                        clip: moving || contentHeight > height
                         model: home.items
                         cellWidth: Math.floor((width - 10) / columns)
                         cellHeight: tileHeight + 10

@@ -17,7 +17,9 @@ Flickable {
 
     signal activated()
 
-    clip: true
+    // Clipped only when it scrolls: a software renderer compiles every shader again for clipped
+    // drawing.
+    clip: moving || contentHeight > height
     contentWidth: width
     contentHeight: Math.max(height, block.implicitHeight + 48)
     boundsBehavior: Flickable.StopAtBounds

@@ -12,15 +12,16 @@ Row {
 
     spacing: 12
 
+    // Decoded at the size it is drawn, so it needs no mipmaps: a software renderer compiles a
+    // sampler of its own for a mipmapped picture, which delayed the first frame of the home screen.
     Image {
         anchors.verticalCenter: parent.verticalCenter
         width: logo.side
         height: logo.side
         source: "qrc:/qt/qml/Orvo/assets/logo.png"
-        sourceSize.width: logo.side * 2
-        sourceSize.height: logo.side * 2
+        sourceSize.width: Math.ceil(logo.side * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(logo.side * Screen.devicePixelRatio)
         smooth: true
-        mipmap: true
     }
 
     Column {
