@@ -2,6 +2,7 @@
 
 #include "support/TestCertificate.h"
 
+#include <QFile>
 #include <QTcpServer>
 
 #include <zlib.h>
@@ -149,4 +150,27 @@ LoopTicker::LoopTicker()
     m_timer.setInterval(10ms);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_ticks; });
     m_timer.start();
+}
+
+namespace {
+
+// The largest size in one of the kernel's "min default max" buffer settings, or `fallback`.
+qint64 largestTcpBuffer(const char *path, qint64 fallback)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return fallback;
+    const QList<QByteArray> sizes = file.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 largest = sizes.size() == 3 ? sizes.last().toLongLong(&ok) : 0;
+    return ok && largest > 0 ? largest : fallback;
+}
+
+} // namespace
+
+qint64 bufferedNetworkBytes()
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    return largestTcpBuffer("/proc/sys/net/ipv4/tcp_rmem", 32 * mebibyte)
+        + largestTcpBuffer("/proc/sys/net/ipv4/tcp_wmem", 4 * mebibyte) + 16 * mebibyte;
 }

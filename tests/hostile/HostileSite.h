@@ -26,6 +26,12 @@ enum class Hostile {
 };
 Q_DECLARE_METATYPE(Hostile)
 
+// What the network may hold between the two ends once a client stops reading an endless answer:
+// the largest receive and send windows this machine's kernel grows on loopback (a slow reader on a
+// busy machine lets them grow to the full size) and the HTTP client's own buffers. A client that
+// kept reading would go past it by a gigabyte.
+qint64 bufferedNetworkBytes();
+
 // Where hostile answers come from: a plain and an https server on 127.0.0.1, whose certificate
 // this process trusts (a downgrade starts on https, and the installer accepts nothing else).
 class HostileSite

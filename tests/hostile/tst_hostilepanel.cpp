@@ -16,8 +16,7 @@ const QString refreshFailed
     = QStringLiteral("Não foi possível ligar ao servidor. Confirma o endereço e a ligação à Internet.");
 // The panel's own bound on an answer (panel/PanelRequest.cpp).
 constexpr qint64 panelBodyLimit = 8 * 1024 * 1024;
-// What the network may hold between the two ends once the controller stops reading.
-constexpr qint64 bufferedBytes = 32 * 1024 * 1024;
+const qint64 bufferedBytes = bufferedNetworkBytes();
 
 // Everything a configuration answer sets.
 struct PanelState

@@ -26,8 +26,7 @@ namespace {
 // Short stand-ins for the 30- and 45-second limits: a trickle is ended by them all the same.
 constexpr std::chrono::milliseconds deadline = 1500ms;
 constexpr qint64 providerBodyLimit = 41943040;
-// What the network may hold between the two ends once a client stops reading.
-constexpr qint64 bufferedBytes = 32 * 1024 * 1024;
+const qint64 bufferedBytes = bufferedNetworkBytes();
 
 const QString noHostAnswered = QStringLiteral("Nenhum endereço do grupo respondeu corretamente. Tenta novamente.");
 const QString tooLarge = QStringLiteral("Lista demasiado grande.");
