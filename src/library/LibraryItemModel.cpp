@@ -2,8 +2,7 @@
 
 LibraryItemModel::LibraryItemModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{ }
 
 int LibraryItemModel::rowCount(const QModelIndex &parent) const
 {
@@ -27,6 +26,10 @@ QVariant LibraryItemModel::data(const QModelIndex &index, int role) const
         return m_favorites && m_favorites->contains(m_index->id(row));
     case ItemIdRole:
         return m_index->id(row);
+    case ReplayableRole: {
+        const CatalogItem item = m_index->item(row);
+        return item.kind() == QLatin1String("live") && item.archive().isUsable();
+    }
     default:
         return {};
     }
@@ -35,12 +38,17 @@ QVariant LibraryItemModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> LibraryItemModel::roleNames() const
 {
     return {
-        { TitleRole, "title" }, { LogoRole, "logo" }, { KindRole, "kind" },
-        { FavoriteRole, "favorite" }, { ItemIdRole, "itemId" },
+        { TitleRole, "title" },
+        { LogoRole, "logo" },
+        { KindRole, "kind" },
+        { FavoriteRole, "favorite" },
+        { ItemIdRole, "itemId" },
+        { ReplayableRole, "replayable" },
     };
 }
 
-void LibraryItemModel::show(const LibraryIndex *index, std::vector<quint32> rows, const OrderedStringSet *favorites)
+void LibraryItemModel::show(
+    const LibraryIndex *index, std::vector<quint32> rows, const OrderedStringSet *favorites)
 {
     m_favorites = favorites;
     if (index == m_index && rows == m_rows) {

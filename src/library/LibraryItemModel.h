@@ -4,7 +4,6 @@
 #include "library/LibraryIndex.h"
 
 #include <QAbstractListModel>
-
 #include <vector>
 
 // The grid's tiles: the visible rows of the loaded items, read from the load's index.
@@ -12,7 +11,8 @@ class LibraryItemModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, LogoRole, KindRole, FavoriteRole, ItemIdRole };
+    // ReplayableRole: a live channel whose archive keeps past programmes to play again.
+    enum Role { TitleRole = Qt::UserRole + 1, LogoRole, KindRole, FavoriteRole, ItemIdRole, ReplayableRole };
 
     explicit LibraryItemModel(QObject *parent = nullptr);
 
