@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/ArchiveInfo.h"
 #include "catalog/PlaylistEntry.h"
 
 #include <QByteArray>
@@ -38,7 +39,9 @@ struct CatalogRow
         Untitled = 2,         // "Sem título"
         NumberedTitle = 4,    // "Canal " + (row + 1)
         Adult = 8,
-        DefaultExtension = 16 // "ts" for live and radio, "mp4" otherwise
+        DefaultExtension = 16, // "ts" for live and radio, "mp4" otherwise
+        XtreamArchive = 32,    // "tv_archive" 1: `archive` holds "tv_archive_duration"
+        PlaylistArchive = 64   // the archive is the batch's `playlistArchive`
     };
     TextSpan title;
     TextSpan url;       // resolved address (M3U), accepted direct source (Xtream) or the full URL (explicit rows)
@@ -47,6 +50,7 @@ struct CatalogRow
     TextSpan streamId;  // Xtream stream id; the whole id for explicit rows
     TextSpan extension; // Xtream container extension
     TextSpan number;    // the channel number as the source gives it (M3U tvg-chno, Xtream num)
+    TextSpan archive;   // the archive's days (Xtream), or ArchiveInfo's text form (M3U, explicit rows)
     quint32 category = 0; // index into the batch's categories
     quint32 headers = 0;  // index into the batch's header sets; 0 is the empty set
     ItemKind kind = ItemKind::Live;
@@ -83,6 +87,7 @@ public:
     QString streamUrlOrigin;    // the origin of every generated URL (Xtream)
     std::shared_ptr<const AccountServers> servers; // the entry's servers, read once (Xtream)
     QString explicitKind;       // kind text of explicit rows whose kind is none of the four
+    ArchiveInfo playlistArchive; // the archive an M3U header line gives every channel (M3U)
     QExplicitlySharedDataPointer<CatalogBatch> owner; // explicit rows: the item whose playlist they share
     quint32 ownerRow = 0;
     mutable QHash<quint32, QString> recordedHosts;

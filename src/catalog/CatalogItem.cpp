@@ -61,6 +61,7 @@ CatalogItem::CatalogItem(const Fields &fields)
     row.logo = batch->addSide(fields.logo);
     row.epg = batch->addSide(fields.epgChannelId);
     row.number = batch->addSide(fields.channelNumber);
+    row.archive = batch->addSide(fields.archive.toText());
     if (const auto kind = kindFromName(fields.kind))
         row.kind = *kind;
     else
@@ -247,7 +248,25 @@ QMap<QString, QString> CatalogItem::headers() const
 CatalogItem::Fields CatalogItem::fields() const
 {
     return Fields { id(), title(), url(), category(), logo(), kind(), playlist(), categoryIndex(), adult(),
-        epgChannelId(), headers(), m_batch->string(rowData().number) };
+        epgChannelId(), headers(), m_batch->string(rowData().number), archive() };
+}
+
+ArchiveInfo CatalogItem::archive() const
+{
+    const CatalogRow &row = rowData();
+    if (row.flags & CatalogRow::PlaylistArchive)
+        return m_batch->playlistArchive;
+    if (row.archive.isEmpty())
+        return {};
+    const QString text = m_batch->string(row.archive);
+    if (!(row.flags & CatalogRow::XtreamArchive))
+        return ArchiveInfo::fromText(text);
+    ArchiveInfo archive;
+    if (const std::optional<int> days = ArchiveInfo::daysFromText(text)) {
+        archive.form = ArchiveInfo::Form::Xtream;
+        archive.days = *days;
+    }
+    return archive;
 }
 
 namespace {

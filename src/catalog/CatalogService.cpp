@@ -299,10 +299,11 @@ QCoro::Task<QList<CatalogItem>> CatalogService::loadEpisodes(CatalogItem series)
     co_return buildEpisodes(series, answer);
 }
 
-QCoro::Task<GuideProgrammeList> CatalogService::loadGuide(PlaylistEntry entry)
+QCoro::Task<GuideProgrammeList> CatalogService::loadGuide(PlaylistEntry entry, int pastDays)
 {
     // The playlist, when it has to be read for its guide address, is read before the first wait.
-    return ::loadGuide(*m_transport, std::move(entry), [this](QUrl url) { return fetchText(std::move(url)); });
+    return ::loadGuide(
+        *m_transport, std::move(entry), [this](QUrl url) { return fetchText(std::move(url)); }, {}, pastDays);
 }
 
 QCoro::Task<QStringList> CatalogService::nowNextLines(CatalogItem item)

@@ -122,8 +122,9 @@ const char *findByte(const char *from, const char *end, char byte)
 // - the text after the first comma that stands outside double quotes.
 struct ExtinfLine
 {
-    enum Name { TvgName, GroupTitle, TvgLogo, TvgId, TvgType, Radio, TvgChno, Count };
-    static constexpr Bytes names[Count] = { "tvg-name", "group-title", "tvg-logo", "tvg-id", "tvg-type", "radio", "tvg-chno" };
+    enum Name { TvgName, GroupTitle, TvgLogo, TvgId, TvgType, Radio, TvgChno, Catchup, CatchupSource, CatchupDays, Count };
+    static constexpr Bytes names[Count] = { "tvg-name", "group-title", "tvg-logo", "tvg-id", "tvg-type", "radio",
+        "tvg-chno", "catchup", "catchup-source", "catchup-days" };
     std::optional<Bytes> values[Count];
     std::optional<Bytes> afterOpenComma;
 
@@ -228,6 +229,53 @@ private:
                 return false;
         }
         return true;
+    }
+};
+
+// The catch-up attributes of an entry or of the playlist's header line.
+struct ArchiveAttributes
+{
+    std::optional<Bytes> form;
+    std::optional<Bytes> source;
+    std::optional<Bytes> days;
+
+    ArchiveAttributes() = default;
+    explicit ArchiveAttributes(const ExtinfLine &line)
+        : form(line.values[ExtinfLine::Catchup])
+        , source(line.values[ExtinfLine::CatchupSource])
+        , days(line.values[ExtinfLine::CatchupDays])
+    {
+    }
+
+    bool empty() const { return !form && !source && !days; }
+
+    ArchiveAttributes merged(const ArchiveAttributes &defaults) const
+    {
+        ArchiveAttributes result = *this;
+        if (!result.form)
+            result.form = defaults.form;
+        if (!result.source)
+            result.source = defaults.source;
+        if (!result.days)
+            result.days = defaults.days;
+        return result;
+    }
+
+    // A source without a form is the whole address ("default"); an archive without days keeps one.
+    ArchiveInfo info() const
+    {
+        const auto text = [](Bytes bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); };
+        ArchiveInfo archive;
+        if (form)
+            archive.form = ArchiveInfo::formFromName(text(*form));
+        else if (source && !source->empty())
+            archive.form = ArchiveInfo::Form::Default;
+        archive.source = source ? text(*source) : QString();
+        archive.days = days ? ArchiveInfo::daysFromText(text(*days)).value_or(0) : 1;
+        if ((archive.form == ArchiveInfo::Form::Default || archive.form == ArchiveInfo::Form::Append)
+            && archive.source.isEmpty())
+            archive.form = ArchiveInfo::Form::None;
+        return archive;
     }
 };
 
@@ -338,6 +386,13 @@ public:
         read(m_batch.text.constData() + begin, m_batch.text.constData() + end, hasCarriageReturns);
     }
 
+    // The catch-up attributes of the playlist's header line, for every channel that leaves them out.
+    void setPlaylistArchive(const ArchiveAttributes &archive)
+    {
+        m_playlistArchive = archive;
+        m_playlistArchiveUsable = archive.info().isUsable();
+    }
+
     // The names of the batch's categories, in their order (views into the text, or the default group).
     const std::vector<Bytes> &categoryNames() const { return m_categoryNames; }
 
@@ -377,6 +432,7 @@ private:
                 setHeader(QStringLiteral("Referer"), line.substr(line.find('=') + 1));
             else if (startsWith(line, "#EXTGRP:"))
                 m_group = trimmed(line.substr(8));
+
             return;
         }
         address(line);
@@ -395,6 +451,7 @@ private:
         m_logo = attributes.values[ExtinfLine::TvgLogo].value_or(Bytes());
         m_guideId = attributes.values[ExtinfLine::TvgId].value_or(Bytes());
         m_number = attributes.values[ExtinfLine::TvgChno].value_or(Bytes());
+        m_archive = ArchiveAttributes(attributes);
         m_headers = 0;
         m_kind = kindOfEntry(attributes, m_radioGroups[categorySlot(m_group)]);
         m_described = true;
@@ -445,6 +502,8 @@ private:
         row.logo = span(m_logo);
         row.epg = span(m_guideId);
         row.number = span(m_number);
+        if (row.kind == ItemKind::Live)
+            setArchive(row);
         row.headers = m_headers;
         m_headersUsed = true;
         m_batch.rows.push_back(row);
@@ -454,8 +513,23 @@ private:
         m_logo = Bytes();
         m_guideId = Bytes();
         m_number = Bytes();
+        m_archive = ArchiveAttributes();
         m_described = false;
         m_kind = ItemKind::Live;
+    }
+
+    // A channel's archive: the playlist's (a flag: the header line names it for every channel) or
+    // its own in text form, with the attributes it leaves out taken from the header line.
+    void setArchive(CatalogRow &row)
+    {
+        if (m_archive.empty()) {
+            if (m_playlistArchiveUsable)
+                row.flags |= CatalogRow::PlaylistArchive;
+            return;
+        }
+        const ArchiveInfo archive = m_archive.merged(m_playlistArchive).info();
+        if (archive.isUsable())
+            row.archive = m_batch.addSide(archive.toText());
     }
 
     TextSpan span(Bytes part) const
@@ -514,6 +588,9 @@ private:
     Bytes m_logo;
     Bytes m_guideId;
     Bytes m_number;
+    ArchiveAttributes m_archive;
+    ArchiveAttributes m_playlistArchive; // from the #EXTM3U line: for every channel that names none
+    bool m_playlistArchiveUsable = false;
     bool m_described = false;
     ItemKind m_kind = ItemKind::Live;
     quint32 m_headers = 0;
@@ -576,6 +653,18 @@ qsizetype findByteOrderMark(const QByteArray &utf8, qsizetype from)
     return -1;
 }
 
+// The catch-up attributes of the "#EXTM3U" line that opens the text, if it has one.
+ArchiveAttributes headerArchive(const QByteArray &text)
+{
+    Bytes rest(text.constData(), size_t(text.size()));
+    if (startsWith(rest, "\xEF\xBB\xBF"))
+        rest = rest.substr(3);
+    if (!startsWith(rest, "#EXTM3U"))
+        return {};
+    const size_t end = rest.find_first_of("\r\n");
+    return ArchiveAttributes(ExtinfLine(rest.substr(0, end)));
+}
+
 QByteArray withoutByteOrderMarks(const QByteArray &utf8)
 {
     static constexpr QByteArrayView mark("\xEF\xBB\xBF");
@@ -607,6 +696,8 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
     // Each stretch is looked over and read into a batch of its own over the same text (the first
     // into the result itself), then the others are joined to it in order.
     const std::vector<qsizetype> bounds = m3uPieceBounds(batch->text, pieces);
+    const ArchiveAttributes playlistArchive = headerArchive(batch->text);
+    batch->playlistArchive = playlistArchive.info();
     const size_t count = bounds.size() - 1;
     std::vector<CatalogBatch> others(count - 1);
     const auto target = [&](size_t part) -> CatalogBatch & { return part == 0 ? *batch : others[part - 1]; };
@@ -623,6 +714,7 @@ CatalogBatchPointer parseM3uBatchInPieces(const QByteArray &utf8, const QUrl &ba
         QUrl partBase = base; // each thread resolves against its own copy
         partBase.detach();
         M3uReader reader(target(part), partBase);
+        reader.setPlaylistArchive(playlistArchive);
         reader.read(bounds[part], bounds[part + 1], marks.carriageReturn);
         categoryNames[part] = reader.categoryNames();
     };

@@ -72,7 +72,8 @@ void M3uPieceJoin::append(CatalogBatch &piece, const std::vector<std::string_vie
         row.category = joinedSlots[row.category];
         if (row.headers != 0)
             row.headers += headerShift;
-        for (TextSpan *span : { &row.title, &row.url, &row.logo, &row.epg, &row.streamId, &row.extension, &row.number })
+        for (TextSpan *span : { &row.title, &row.url, &row.logo, &row.epg, &row.streamId, &row.extension, &row.number,
+                 &row.archive })
             shiftSide(*span);
         m_whole.rows.push_back(row);
     }

@@ -197,7 +197,20 @@ private:
     const char *m_base;
 };
 
-enum class Member { Other, Id, Name, Logo, CategoryId, DirectSource, Extension, EpgChannelId, StreamType, Number };
+enum class Member {
+    Other,
+    Id,
+    Name,
+    Logo,
+    CategoryId,
+    DirectSource,
+    Extension,
+    EpgChannelId,
+    StreamType,
+    Number,
+    Archive,
+    ArchiveDays
+};
 
 Member memberOf(std::string_view key, bool series)
 {
@@ -220,6 +233,10 @@ Member memberOf(std::string_view key, bool series)
         if (key == "series_id")
             return series ? Member::Id : Member::Other;
         break;
+    case 10:
+        if (!series && key == "tv_archive")
+            return Member::Archive;
+        break;
     case 11:
         if (!series && key == "stream_icon")
             return Member::Logo;
@@ -239,6 +256,8 @@ Member memberOf(std::string_view key, bool series)
     case 19:
         if (key == "container_extension")
             return Member::Extension;
+        if (!series && key == "tv_archive_duration")
+            return Member::ArchiveDays;
         break;
     default:
         break;
@@ -268,6 +287,12 @@ void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraf
     row.flags = CatalogRow::Untitled | CatalogRow::DefaultExtension;
     TextSpan categoryId = nullText;
     bool radioStreamType = false;
+    bool archive = false;
+    const auto bytesOf = [&draft](TextSpan span) {
+        return std::string_view(span.offset & TextSpan::SideBit ? draft.side.constData() + (span.offset & ~TextSpan::SideBit)
+                                                                : draft.text.constData() + span.offset,
+                                span.length);
+    };
     for (auto member : object) {
         ondemand::field field;
         check(std::move(member).get(field));
@@ -306,15 +331,23 @@ void scanElement(StreamScanner &scanner, ondemand::object object, StreamListDraf
             row.number = text.null ? TextSpan() : text.span;
             break;
         case Member::StreamType:
-            radioStreamType = !text.null && text.span.length == 5
-                && std::memcmp((text.span.offset & TextSpan::SideBit ? draft.side.constData() + (text.span.offset & ~TextSpan::SideBit)
-                                                                     : draft.text.constData() + text.span.offset),
-                               "radio", 5) == 0;
+            radioStreamType = !text.null && bytesOf(text.span) == "radio";
+            break;
+        case Member::Archive:
+            // 1, "1" or true: the stream keeps an archive.
+            archive = !text.null && (bytesOf(text.span) == "1" || bytesOf(text.span) == "true");
+            break;
+        case Member::ArchiveDays:
+            row.archive = text.null ? TextSpan() : text.span;
             break;
         case Member::Other:
             break;
         }
     }
+    if (archive && !row.archive.isEmpty())
+        row.flags |= CatalogRow::XtreamArchive;
+    else
+        row.archive = TextSpan();
     draft.rows.push_back(row);
     draft.categoryIds.push_back(categoryId);
     draft.radioStreamTypes.push_back(radioStreamType);

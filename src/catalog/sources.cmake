@@ -1,10 +1,12 @@
 list(APPEND ORVO_CORE_SOURCES
   catalog/AccountServers.cpp catalog/AccountServers.h
   catalog/AdultCategory.cpp catalog/AdultCategory.h
+  catalog/ArchiveInfo.cpp catalog/ArchiveInfo.h
   catalog/CatalogBatch.h
   catalog/CatalogItem.cpp catalog/CatalogItem.h
   catalog/ChannelNumbers.cpp catalog/ChannelNumbers.h
   catalog/CatalogService.cpp catalog/CatalogService.h
+  catalog/CatchupAddress.cpp catalog/CatchupAddress.h
   catalog/Episodes.cpp catalog/Episodes.h
   catalog/FailureKind.cpp catalog/FailureKind.h
   catalog/JsonNumber.cpp catalog/JsonNumber.h

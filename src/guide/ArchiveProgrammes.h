@@ -3,12 +3,11 @@
 #include "catalog/CatalogItem.h"
 #include "guide/GuideProgramme.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
 #include <QTimeZone>
-
-#include <QCoroTask>
 
 class CatalogService;
 
@@ -24,18 +23,20 @@ using ArchivedProgrammeList = QList<ArchivedProgramme>;
 // stop_timestamp, Base64 title and description, has_archive) that ended by `now` within the
 // channel's archive days, oldest first. Replayable when the listing says "has_archive" 1 and
 // the archive covers it.
-ArchivedProgrammeList simpleDataTableProgrammes(const QJsonValue &answer, const CatalogItem &channel,
-                                                const QDateTime &now);
+ArchivedProgrammeList simpleDataTableProgrammes(
+    const QJsonValue &answer, const CatalogItem &channel, const QDateTime &now);
 
 // The past programmes of a live channel with an archive, oldest first, up to `now`: from the
 // Xtream server's data table, or from the playlist's guide document for an M3U channel. Empty for
 // an item without a usable archive. Fails as the download fails.
-QCoro::Task<ArchivedProgrammeList> archiveProgrammes(CatalogService &service, CatalogItem channel,
-                                                     QDateTime now);
+QCoro::Task<ArchivedProgrammeList> archiveProgrammes(
+    CatalogService &service, CatalogItem channel, QDateTime now);
 
 // The time zone an Xtream server writes its timeshift addresses in: "server_info" → "timezone"
 // of the account answer, UTC when it names none or an unknown one. Fails as the request fails.
 QCoro::Task<QTimeZone> serverTimeZone(CatalogService &service, PlaylistEntry entry);
+
+constexpr auto replayUnavailableText = "Este programa não está disponível para rever.";
 
 // A playable item for an archived programme of `channel` (catalog/CatchupAddress.h), with the
 // server's time zone asked for an Xtream channel. Fails with "Este programa não está disponível

@@ -85,9 +85,9 @@ struct NotUtf8
 // byte shows that the document is not, so that it can be read again as Latin-1. A malformed
 // document is inflated to its end all the same: damaged gzip data and the size bound come first.
 GuideProgrammeList readGzipGuide(
-    const QByteArray &compressed, const QDateTime &now, qint64 maxInflated, TextEncoding encoding)
+    const QByteArray &compressed, const QDateTime &now, qint64 maxInflated, TextEncoding encoding, qint64 pastSeconds)
 {
-    XmltvStreamReader reader(now, encoding);
+    XmltvStreamReader reader(now, encoding, pastSeconds);
     Utf8Check utf8;
     inflateGzipPieces(compressed, maxInflated, [&](const char *data, qsizetype size) {
         if (reader.failed())
@@ -106,16 +106,16 @@ GuideProgrammeList readGzipGuide(
 
 } // namespace
 
-GuideProgrammeList readGuideBody(QByteArray body, const QDateTime &now, qint64 maxInflated)
+GuideProgrammeList readGuideBody(QByteArray body, const QDateTime &now, qint64 maxInflated, qint64 pastSeconds)
 {
     if (looksLikeGzip(body)) {
         try {
-            return readGzipGuide(body, now, maxInflated, TextEncoding::Utf8);
+            return readGzipGuide(body, now, maxInflated, TextEncoding::Utf8, pastSeconds);
         } catch (const NotUtf8 &) {
-            return readGzipGuide(body, now, maxInflated, TextEncoding::Latin1);
+            return readGzipGuide(body, now, maxInflated, TextEncoding::Latin1, pastSeconds);
         }
     }
     const TextEncoding encoding
         = isUtf8(body.constData(), body.size()) ? TextEncoding::Utf8 : TextEncoding::Latin1;
-    return parseXmltv(body, encoding, now);
+    return parseXmltv(body, encoding, now, pastSeconds);
 }

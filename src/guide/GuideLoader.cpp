@@ -1,5 +1,6 @@
 #include "guide/GuideLoader.h"
 
+#include "catalog/ArchiveInfo.h"
 #include "catalog/OffLoop.h"
 #include "guide/GuideAddress.h"
 #include "guide/GuideBody.h"
@@ -15,7 +16,7 @@ namespace {
 } // namespace
 
 QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntry entry, FetchText fetchText,
-                                          GuideLimits limits)
+                                          GuideLimits limits, int pastDays)
 {
     std::optional<QString> address = declaredGuideAddress(entry);
     if (!address) {
@@ -52,8 +53,9 @@ QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntr
     const qint64 maxInflated = limits.maxInflatedBytes;
     // The work is made outside the co_await expression: g++ 12 destroys the temporaries of
     // `co_return co_await runOffLoop(closure)` twice, which corrupted the heap.
-    auto reading = runOffLoop([body, maxInflated] {
-        return readGuideBody(std::move(*body), QDateTime::currentDateTimeUtc(), maxInflated);
+    const qint64 pastSeconds = qint64(std::clamp(pastDays, 0, ArchiveInfo::maxDays)) * 86400;
+    auto reading = runOffLoop([body, maxInflated, pastSeconds] {
+        return readGuideBody(std::move(*body), QDateTime::currentDateTimeUtc(), maxInflated, pastSeconds);
     });
     GuideProgrammeList programmes = co_await std::move(reading);
     co_return programmes;

@@ -30,6 +30,7 @@ struct GuideLimits
 // Fails with "Esta lista não disponibiliza informação de EPG." without an address, with
 // "EPG indisponível." for a status other than 200 or a body over 40 MiB (compressed) or 512 MiB
 // (inflated), and otherwise with the failure of the download, the decompressor or the parser.
-// The document is read on the thread pool. `transport` must outlive the task.
+// The document is read on the thread pool. `transport` must outlive the task. With `pastDays`, the
+// programmes that ended within that many days before now are kept as well.
 QCoro::Task<GuideProgrammeList> loadGuide(HttpTransport &transport, PlaylistEntry entry, FetchText fetchText,
-                                          GuideLimits limits = {});
+                                          GuideLimits limits = {}, int pastDays = 0);

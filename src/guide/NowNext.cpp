@@ -5,16 +5,25 @@
 #include "guide/GuideLoader.h"
 #include "guide/ShortEpg.h"
 
+ChannelMatch::ChannelMatch(const CatalogItem &item)
+    : m_channelId(item.epgChannelId())
+    , m_title(item.title().toLower())
+{ }
+
+bool ChannelMatch::matches(const GuideProgramme &programme) const
+{
+    return m_channelId.isEmpty() ? programme.channelName().toLower() == m_title
+                                 : programme.channelId() == m_channelId;
+}
+
 QStringList channelGuideLines(const GuideProgrammeList &guide, const CatalogItem &item)
 {
-    const QString channelId = item.epgChannelId();
-    const QString title = item.title().toLower();
+    const ChannelMatch channel(item);
     QStringList lines;
     for (const GuideProgramme &programme : guide) {
-        const bool ours = channelId.isEmpty() ? programme.channelName().toLower() == title
-                                              : programme.channelId() == channelId;
-        if (ours)
-            lines.append(guideLine(clockText(programme.start()), clockText(programme.stop()), programme.title()));
+        if (channel.matches(programme))
+            lines.append(
+                guideLine(clockText(programme.start()), clockText(programme.stop()), programme.title()));
     }
     return lines;
 }

@@ -3,9 +3,8 @@
 #include "catalog/CatalogItem.h"
 #include "guide/GuideProgramme.h"
 
-#include <QStringList>
-
 #include <QCoroTask>
+#include <QStringList>
 
 class CatalogService;
 
@@ -13,6 +12,18 @@ class CatalogService;
 // the item's guide channel id, or, when the item has none, whose channel name is its title
 // (letter case aside).
 QStringList channelGuideLines(const GuideProgrammeList &guide, const CatalogItem &item);
+
+// Which programmes of a guide are a catalogue channel's, by the rule above.
+class ChannelMatch
+{
+public:
+    explicit ChannelMatch(const CatalogItem &item);
+    bool matches(const GuideProgramme &programme) const;
+
+private:
+    QString m_channelId;
+    QString m_title; // lower case
+};
 
 // What is on a live channel: the Xtream short guide for an Xtream account, else the channel's
 // programmes of the playlist's XMLTV guide for the coming 24 hours. No lines for other kinds of

@@ -36,7 +36,14 @@ QString timeText(const QJsonObject &listing, QLatin1String timestampKey, QLatin1
     return twoDigitClock(written->timeSpec() == Qt::LocalTime ? written->time() : written->toUTC().time());
 }
 
-QString decodedTitle(const QJsonValue &value)
+} // namespace
+
+QString guideLine(const QString &startText, const QString &endText, const QString &title)
+{
+    return startText + QStringLiteral(" \u2013 ") + endText + QStringLiteral(" \u00B7 ") + title;
+}
+
+QString decodedListingText(const QJsonValue &value)
 {
     const QString text = jsonText(value);
     // Base64 is ASCII in groups of four (padding included); anything else is the title itself.
@@ -53,13 +60,6 @@ QString decodedTitle(const QJsonValue &value)
     return decodeUtf8Strict(*bytes).value_or(text);
 }
 
-} // namespace
-
-QString guideLine(const QString &startText, const QString &endText, const QString &title)
-{
-    return startText + QStringLiteral(" \u2013 ") + endText + QStringLiteral(" \u00B7 ") + title;
-}
-
 QStringList shortEpgLinesFromAnswer(const QJsonValue &answer)
 {
     const QJsonValue listings = answer.toObject().value(QLatin1String("epg_listings"));
@@ -70,7 +70,7 @@ QStringList shortEpgLinesFromAnswer(const QJsonValue &answer)
         const QJsonObject listing = element.toObject();
         lines.append(guideLine(timeText(listing, QLatin1String("start_timestamp"), QLatin1String("start")),
                                timeText(listing, QLatin1String("stop_timestamp"), QLatin1String("end")),
-                               decodedTitle(listing.value(QLatin1String("title")))));
+                               decodedListingText(listing.value(QLatin1String("title")))));
     }
     return lines;
 }

@@ -20,6 +20,10 @@ QString guideLine(const QString &startText, const QString &endText, const QStrin
 // Base64 of UTF-8; a title that is not is shown as it came.
 QStringList shortEpgLinesFromAnswer(const QJsonValue &answer);
 
+// A listing's text member: its text form decoded from Base64 and then as strict UTF-8, or the text
+// form itself when either step fails.
+QString decodedListingText(const QJsonValue &value);
+
 // The short guide of a live channel of an Xtream account (at most 12 listings), asked of the
 // account's hosts in turn; a host that answers is remembered by the item. Other items get no
 // lines. Fails with the failure of the request.

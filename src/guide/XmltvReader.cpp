@@ -34,8 +34,9 @@ public:
         qint32 channel; // index into `channelIds`
     };
 
-    explicit GuideCollector(qint64 nowMilliseconds)
+    GuideCollector(qint64 nowMilliseconds, qint64 pastMilliseconds)
         : m_now(nowMilliseconds)
+        , m_past(pastMilliseconds)
     { }
 
     void attach(XmltvScanner &scanner) { m_scanner = &scanner; }
@@ -158,7 +159,7 @@ private:
     {
         const std::optional<qint64> start = parseXmltvSeconds(m_start.constData(), m_start.size());
         const std::optional<qint64> stop = parseXmltvSeconds(m_stop.constData(), m_stop.size());
-        if (!start || !stop || *stop * 1000 < m_now || *start * 1000 > m_now + windowMilliseconds)
+        if (!start || !stop || *stop * 1000 < m_now - m_past || *start * 1000 > m_now + windowMilliseconds)
             return -1;
         auto [known, added] = m_channelIndex.try_emplace(m_id.toStdString(), qint32(channelIds.size()));
         if (added)
@@ -191,6 +192,7 @@ private:
     }
 
     const qint64 m_now;
+    const qint64 m_past; // programmes that ended this long before now are kept too
     XmltvScanner *m_scanner = nullptr;
     qsizetype m_depth = 0;
     Kind m_started = Kind::Other;
@@ -281,8 +283,8 @@ GuideProgrammeList sortedProgrammes(GuideCollector &collected)
 class XmltvStreamReader::Reading
 {
 public:
-    Reading(const QDateTime &now, TextEncoding encoding)
-        : m_collector(now.toMSecsSinceEpoch())
+    Reading(const QDateTime &now, TextEncoding encoding, qint64 pastSeconds)
+        : m_collector(now.toMSecsSinceEpoch(), std::max<qint64>(0, pastSeconds) * 1000)
         , m_scanner(m_collector, encoding == TextEncoding::Latin1)
     {
         m_collector.attach(m_scanner);
@@ -365,8 +367,8 @@ private:
     char m_lastByte = 0;
 };
 
-XmltvStreamReader::XmltvStreamReader(const QDateTime &now, TextEncoding encoding)
-    : m_reading(std::make_unique<Reading>(now, encoding))
+XmltvStreamReader::XmltvStreamReader(const QDateTime &now, TextEncoding encoding, qint64 pastSeconds)
+    : m_reading(std::make_unique<Reading>(now, encoding, pastSeconds))
 { }
 
 XmltvStreamReader::~XmltvStreamReader() = default;
@@ -386,9 +388,10 @@ bool XmltvStreamReader::failed() const
     return m_reading->failed();
 }
 
-GuideProgrammeList parseXmltv(const QByteArray &document, TextEncoding encoding, const QDateTime &now)
+GuideProgrammeList parseXmltv(const QByteArray &document, TextEncoding encoding, const QDateTime &now,
+                              qint64 pastSeconds)
 {
-    XmltvStreamReader reader(now, encoding);
+    XmltvStreamReader reader(now, encoding, pastSeconds);
     reader.feed(document.constData(), document.size());
     return reader.finish();
 }

@@ -14,12 +14,13 @@ enum class TextEncoding { Utf8, Latin1 };
 // starting exactly 24 hours from now is kept), so that memory does not grow with the document.
 // The result is sorted by channel name in UTF-16 code units, then by start. Programmes with
 // unreadable times are skipped. A malformed document throws Failure with the parser's error from
-// finish(). Neither a DTD is read nor an entity other than the five predefined ones and character
+// finish(). With `pastSeconds`, programmes that ended up to that long before `now` are kept as
+// well (a channel's archive). Neither a DTD is read nor an entity other than the five predefined ones and character
 // references expanded.
 class XmltvStreamReader
 {
 public:
-    XmltvStreamReader(const QDateTime &now, TextEncoding encoding);
+    XmltvStreamReader(const QDateTime &now, TextEncoding encoding, qint64 pastSeconds = 0);
     ~XmltvStreamReader();
     XmltvStreamReader(const XmltvStreamReader &) = delete;
     XmltvStreamReader &operator=(const XmltvStreamReader &) = delete;
@@ -35,5 +36,6 @@ private:
 };
 
 // The same for a whole document.
-GuideProgrammeList parseXmltv(const QByteArray &document, TextEncoding encoding, const QDateTime &now);
+GuideProgrammeList parseXmltv(const QByteArray &document, TextEncoding encoding, const QDateTime &now,
+                              qint64 pastSeconds = 0);
 GuideProgrammeList parseXmltv(const QString &text, const QDateTime &now = QDateTime::currentDateTimeUtc());

@@ -7,6 +7,7 @@ list(APPEND ORVO_CORE_SOURCES
   guide/GuideLoader.cpp guide/GuideLoader.h
   guide/GuideProgramme.cpp guide/GuideProgramme.h
   guide/GzipInflate.cpp guide/GzipInflate.h
+  guide/ArchiveProgrammes.cpp guide/ArchiveProgrammes.h
   guide/NowNext.cpp guide/NowNext.h
   guide/ShortEpg.cpp guide/ShortEpg.h
   guide/XmltvReader.cpp guide/XmltvReader.h

@@ -19,7 +19,7 @@ QList<CatalogItem> parse(const QString &text)
 // header options, relative addresses (rewritten), entries without a description, group lines.
 QByteArray mixedPlaylist(const char *lineEnd)
 {
-    QByteArray text = "#EXTM3U\n";
+    QByteArray text = "#EXTM3U catchup=\"shift\" catchup-days=\"2\"\n";
     for (int i = 0; i < 240; ++i) {
         const QByteArray n = QByteArray::number(i);
         if (i % 37 == 5) {
@@ -30,6 +30,10 @@ QByteArray mixedPlaylist(const char *lineEnd)
         text += "#EXTINF:-1 tvg-id=\"c" + n + "\" tvg-logo=\"http://l.example/" + n + ".png\"";
         if (i % 5 == 0)
             text += " tvg-chno=\"" + QByteArray::number(100 + i) + "\"";
+        if (i % 8 == 0)
+            text += " catchup-days=\"" + QByteArray::number(i % 5) + "\"";
+        if (i % 12 == 0)
+            text += " catchup=\"append\" catchup-source=\"?t={utc}&n=" + n + "\"";
         if (!group.isEmpty())
             text += " group-title=\"" + group + "\"";
         text += ",Canal " + n + "\n";
@@ -51,7 +55,7 @@ QStringList described(const QList<CatalogItem> &items)
         for (auto it = f.headers.begin(); it != f.headers.end(); ++it)
             headers << it.key() + u'=' + it.value();
         lines << QStringList { f.id, f.title, f.url, f.category, QString::number(f.categoryIndex), f.logo, f.kind,
-                               f.epgChannelId, headers.join(u';'), f.channelNumber }
+                               f.epgChannelId, headers.join(u';'), f.channelNumber, f.archive.toText() }
                      .join(u'|');
     }
     return lines;
@@ -136,6 +140,53 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).channelNumber().value_or(0), quint32(number));
         QCOMPARE(items.at(1).channelNumber(), std::nullopt); // an entry's number is its own
+    }
+
+    // An entry's catch-up attributes, with those it leaves out taken from the header line.
+    void archives_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("archive"); // its text form: form letter, days, source
+        QTest::newRow("none") << QString() << QString() << QString();
+        QTest::newRow("default with days") << QString()
+                                           << u" catchup=\"default\" catchup-days=\"7\" catchup-source=\"http://a/{utc}\""_s
+                                           << u"d 7 http://a/{utc}"_s;
+        QTest::newRow("append") << QString() << u" catchup=\"append\" catchup-source=\"?s={utc}\" catchup-days=\"3\""_s
+                                << u"a 3 ?s={utc}"_s;
+        QTest::newRow("shift, letter case") << QString() << u" CATCHUP=\"Shift\" Catchup-Days=\"2\""_s << u"s 2 "_s;
+        QTest::newRow("flussonic") << QString() << u" catchup=\"flussonic\" catchup-days=\"1\""_s << u"f 1 "_s;
+        QTest::newRow("fs") << QString() << u" catchup=\"fs\" catchup-days=\"4\""_s << u"f 4 "_s;
+        QTest::newRow("a source alone is the address") << QString() << u" catchup-source=\"http://a/{utc}\" catchup-days=\"2\""_s
+                                                       << u"d 2 http://a/{utc}"_s;
+        QTest::newRow("days left out: one") << QString() << u" catchup=\"shift\""_s << u"s 1 "_s;
+        QTest::newRow("fraction of days") << QString() << u" catchup=\"shift\" catchup-days=\"2.5\""_s << u"s 2 "_s;
+        QTest::newRow("zero days") << QString() << u" catchup=\"shift\" catchup-days=\"0\""_s << QString();
+        QTest::newRow("words for days") << QString() << u" catchup=\"shift\" catchup-days=\"sete\""_s << QString();
+        QTest::newRow("days past a year") << QString() << u" catchup=\"shift\" catchup-days=\"99999\""_s << u"s 366 "_s;
+        QTest::newRow("unknown form") << QString() << u" catchup=\"vod\" catchup-days=\"2\""_s << QString();
+        QTest::newRow("default without a source") << QString() << u" catchup=\"default\" catchup-days=\"2\""_s << QString();
+        QTest::newRow("header for every channel") << u" catchup=\"shift\" catchup-days=\"5\""_s << QString() << u"s 5 "_s;
+        QTest::newRow("entry's days over the header's") << u" catchup=\"shift\" catchup-days=\"5\""_s
+                                                        << u" catchup-days=\"2\""_s << u"s 2 "_s;
+        QTest::newRow("entry's form over the header's") << u" catchup=\"shift\" catchup-days=\"5\""_s
+                                                        << u" catchup=\"append\" catchup-source=\"?u={utc}\""_s
+                                                        << u"a 5 ?u={utc}"_s;
+    }
+    void archives()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, attributes);
+        QFETCH(QString, archive);
+        const QString text = u"#EXTM3U"_s + header + u"\n#EXTINF:-1"_s + attributes
+            + u",Canal\nhttp://s.example/1.ts\n#EXTINF:-1 tvg-type=\"movie\","_s + attributes + u"Filme\nhttp://s.example/f.mp4\n"_s;
+        for (const int pieces : { 1, 2 }) {
+            const QList<CatalogItem> items = itemsOfBatch(parseM3uBatchInPieces(text.toUtf8(), base, std::nullopt, pieces));
+            QCOMPARE(items.size(), 2);
+            QCOMPARE(items.at(0).archive().toText(), archive);
+            QCOMPARE(items.at(0).archive().isUsable(), !archive.isEmpty());
+            QVERIFY(!items.at(1).archive().isUsable()); // only live channels have an archive
+        }
     }
 
     void titles_data()

@@ -79,6 +79,36 @@ private Q_SLOTS:
         QCOMPARE(items.at(1).channelNumber(), std::nullopt);
     }
 
+    void archives_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<int>("days"); // 0: no archive
+        QTest::newRow("numbers") << QByteArray("\"tv_archive\": 1, \"tv_archive_duration\": 7") << 7;
+        QTest::newRow("texts") << QByteArray("\"tv_archive_duration\": \"3\", \"tv_archive\": \"1\"") << 3;
+        QTest::newRow("true") << QByteArray("\"tv_archive\": true, \"tv_archive_duration\": 2") << 2;
+        QTest::newRow("no archive") << QByteArray("\"tv_archive\": 0, \"tv_archive_duration\": 7") << 0;
+        QTest::newRow("no days") << QByteArray("\"tv_archive\": 1, \"tv_archive_duration\": 0") << 0;
+        QTest::newRow("days missing") << QByteArray("\"tv_archive\": 1") << 0;
+        QTest::newRow("days null") << QByteArray("\"tv_archive\": 1, \"tv_archive_duration\": null") << 0;
+        QTest::newRow("days in words") << QByteArray("\"tv_archive\": 1, \"tv_archive_duration\": \"sete\"") << 0;
+        QTest::newRow("negative days") << QByteArray("\"tv_archive\": 1, \"tv_archive_duration\": -2") << 0;
+        QTest::newRow("neither") << QByteArray("\"x\": 1") << 0;
+    }
+    void archives()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(int, days);
+        const auto items = build("[{\"stream_id\": 1, \"name\": \"A\", " + members + "}, {\"stream_id\": 2}]", u"live"_s);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).archive().isUsable(), days > 0);
+        QCOMPARE(items.at(0).archive().days, days);
+        if (days > 0)
+            QCOMPARE(items.at(0).archive().form, ArchiveInfo::Form::Xtream);
+        QVERIFY(!items.at(1).archive().isUsable());
+        // The archive survives a copy of the item's fields.
+        QCOMPARE(CatalogItem(items.at(0).fields()).archive(), items.at(0).archive());
+    }
+
     void liveStreamGetsItsGeneratedUrlAndCategory()
     {
         const auto items = build("[{\"stream_id\": 17, \"name\": \"RTP 1\", \"category_id\": \"5\","

@@ -1,0 +1,140 @@
+#include "guide/ArchiveProgrammes.h"
+
+#include "catalog/CatalogService.h"
+#include "catalog/CatchupAddress.h"
+#include "guide/NowNext.h"
+#include "guide/ShortEpg.h"
+#include "net/Failure.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace {
+
+// Epoch seconds written as a whole number (a string or a number); nothing otherwise.
+std::optional<QDateTime> timestampOf(const QJsonValue &value)
+{
+    bool ok = false;
+    const qint64 seconds = jsonText(value).trimmed().toLongLong(&ok);
+    // Beyond the years a date can hold, the number is not a date.
+    if (!ok || seconds <= 0 || seconds > 8640000000000LL)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+}
+
+bool isSet(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    const QString text = jsonText(value).trimmed();
+    return text == u"1" || text == u"true";
+}
+
+// Oldest first; one programme per start.
+void sortByStart(ArchivedProgrammeList &programmes)
+{
+    std::stable_sort(programmes.begin(), programmes.end(),
+        [](const auto &a, const auto &b) { return a.programme.startSeconds() < b.programme.startSeconds(); });
+    const auto sameStart = [](const auto &a, const auto &b) {
+        return a.programme.startSeconds() == b.programme.startSeconds();
+    };
+    programmes.erase(std::unique(programmes.begin(), programmes.end(), sameStart), programmes.end());
+}
+
+bool isXtream(const CatalogItem &channel)
+{
+    return channel.archive().form == ArchiveInfo::Form::Xtream;
+}
+
+} // namespace
+
+ArchivedProgrammeList simpleDataTableProgrammes(
+    const QJsonValue &answer, const CatalogItem &channel, const QDateTime &now)
+{
+    const ArchiveInfo archive = channel.archive();
+    const QJsonValue listings = answer.toObject().value(QLatin1String("epg_listings"));
+    if (!archive.isUsable() || !listings.isArray())
+        return {};
+    const QDateTime oldest = now.addDays(-archive.days);
+    ArchivedProgrammeList programmes;
+    for (const QJsonValue &element : listings.toArray()) {
+        const QJsonObject listing = element.toObject();
+        const std::optional<QDateTime> start = timestampOf(listing.value(QLatin1String("start_timestamp")));
+        const std::optional<QDateTime> stop = timestampOf(listing.value(QLatin1String("stop_timestamp")));
+        if (!start || !stop || *stop <= *start || *stop > now || *start < oldest)
+            continue;
+        const GuideProgramme programme
+            = GuideProgramme::make(channel.title(), decodedListingText(listing.value(QLatin1String("title"))),
+                decodedListingText(listing.value(QLatin1String("description"))), channel.epgChannelId(),
+                *start, *stop);
+        programmes.append({ programme,
+            isSet(listing.value(QLatin1String("has_archive")))
+                && archiveCovers(archive, *start, *stop, now) });
+    }
+    sortByStart(programmes);
+    return programmes;
+}
+
+QCoro::Task<ArchivedProgrammeList> archiveProgrammes(
+    CatalogService &service, CatalogItem channel, QDateTime now)
+{
+    const ArchiveInfo archive = channel.archive();
+    const std::optional<PlaylistEntry> playlist = channel.playlist();
+    if (!archive.isUsable() || !playlist)
+        co_return ArchivedProgrammeList();
+
+    if (isXtream(channel)) {
+        PlaylistEntry entry = *playlist;
+        const QString hostBefore = jsonText(entry.value(QLatin1String("host")));
+        QueryParameters parameters;
+        parameters.append({ QStringLiteral("stream_id"), jsonText(entry.value(QLatin1String("_streamId"))) });
+        const QJsonValue answer
+            = co_await service.xtreamRequest(entry, QStringLiteral("get_simple_data_table"), parameters);
+        const QString hostAfter = jsonText(entry.value(QLatin1String("host")));
+        if (hostAfter != hostBefore)
+            channel.recordHost(hostAfter);
+        co_return simpleDataTableProgrammes(answer, channel, now);
+    }
+
+    const GuideProgrammeList guide = co_await service.loadGuide(*playlist, archive.days);
+    const ChannelMatch match(channel);
+    const QDateTime oldest = now.addDays(-archive.days);
+    ArchivedProgrammeList programmes;
+    for (const GuideProgramme &programme : guide) {
+        if (programme.stop() <= now && programme.start() >= oldest && match.matches(programme))
+            programmes.append(
+                { programme, archiveCovers(archive, programme.start(), programme.stop(), now) });
+    }
+    sortByStart(programmes);
+    co_return programmes;
+}
+
+QCoro::Task<QTimeZone> serverTimeZone(CatalogService &service, PlaylistEntry entry)
+{
+    const QString text = co_await service.fetchText(accountInfoUri(entry));
+    const QJsonValue zone = QJsonDocument::fromJson(text.toUtf8())
+                                .object()
+                                .value(QLatin1String("server_info"))
+                                .toObject()
+                                .value(QLatin1String("timezone"));
+    const QTimeZone named(jsonText(zone).trimmed().toUtf8());
+    co_return named.isValid() ? named : QTimeZone::utc();
+}
+
+QCoro::Task<CatalogItem> openReplay(CatalogService &service, CatalogItem channel, GuideProgramme programme)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const ArchiveInfo archive = channel.archive();
+    if (programme.isNull() || !archiveCovers(archive, programme.start(), programme.stop(), now))
+        throw Failure(QString::fromUtf8(replayUnavailableText));
+    QTimeZone zone = QTimeZone::utc();
+    if (isXtream(channel))
+        zone = co_await serverTimeZone(service, channel.playlist().value_or(PlaylistEntry()));
+    const std::optional<CatalogItem> item
+        = replayItem(channel, programme.title(), { programme.start(), programme.stop(), now }, zone);
+    if (!item)
+        throw Failure(QString::fromUtf8(replayUnavailableText));
+    co_return *item;
+}
