@@ -219,7 +219,7 @@ QCoro::Task<void> GuideScreen::playReplay(int row)
     if (m_replayOpen || programme.isNull())
         co_return;
     if (!channel || !m_controller || !m_screens) {
-        showMessage(QString::fromUtf8(PlayerScreen::replayUnavailableText));
+        showMessage(QString::fromUtf8(::replayUnavailableText));
         co_return;
     }
     const QPointer<GuideScreen> self(this);
@@ -237,7 +237,7 @@ QCoro::Task<void> GuideScreen::playReplay(int row)
     const QPointer<ScreenStack> screens = m_screens;
     if (!replay || !controller || !screens) {
         m_replayOpen = false;
-        showMessage(QString::fromUtf8(PlayerScreen::replayUnavailableText));
+        showMessage(QString::fromUtf8(::replayUnavailableText));
         co_return;
     }
     PlayerScreen player(*controller, *replay, { *replay });

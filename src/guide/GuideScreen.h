@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ScreenStack.h"
 #include "catalog/PlaylistEntry.h"
 #include "guide/GuideProgramme.h"
 #include "guide/GuideProgrammeModel.h"
@@ -18,7 +19,6 @@
 
 class AppController;
 class CatalogService;
-class ScreenStack;
 
 // The programme guide of one playlist for the coming 24 hours: a searchable list with the
 // programmes on the air marked, and a dialog with a programme's description. It loads when it

@@ -74,7 +74,6 @@ public:
     static constexpr std::chrono::milliseconds guideRefresh { 300000 };
     static constexpr std::chrono::milliseconds noticeDuration { 4000 };
     static constexpr auto protectedText = "Conteúdo protegido. Volta à lista e introduz o PIN.";
-    static constexpr auto replayUnavailableText = "Este programa não está disponível para rever.";
     static constexpr auto archiveUnavailableText
         = "Não foi possível carregar os programas anteriores deste canal.";
     static constexpr qint64 minCacheMegabytes = 16;
