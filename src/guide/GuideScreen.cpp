@@ -67,7 +67,18 @@ void GuideScreen::setLiveItems(const QList<CatalogItem> &items)
 
 void GuideScreen::setLiveItemsValue(const QVariant &items)
 {
-    setLiveItems(items.value<QList<CatalogItem>>());
+    if (items.metaType() == QMetaType::fromType<QList<CatalogItem>>()) {
+        setLiveItems(items.value<QList<CatalogItem>>());
+        return;
+    }
+    // Through a QML property the list arrives as a sequence of items.
+    QList<CatalogItem> list;
+    const QVariantList values = items.toList();
+    for (const QVariant &value : values) {
+        if (value.metaType() == QMetaType::fromType<CatalogItem>())
+            list.append(value.value<CatalogItem>());
+    }
+    setLiveItems(list);
 }
 
 QObject *GuideScreen::controller() const
