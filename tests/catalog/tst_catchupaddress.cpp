@@ -27,18 +27,19 @@ ArchiveInfo archive(ArchiveInfo::Form form, const QString &source = {}, int days
 
 PlaylistEntry account()
 {
-    return PlaylistEntry { { u"id"_s, u"p1"_s },
-                           { u"type"_s, u"xtream"_s },
-                           { u"host"_s, u"http://a.example:8080"_s },
-                           { u"hosts"_s, QJsonArray { u"http://a.example:8080"_s, u"http://b.example"_s } },
-                           { u"username"_s, u"a b"_s },
-                           { u"password"_s, u"x+y"_s } };
+    return PlaylistEntry { { u"id"_s, u"p1"_s }, { u"type"_s, u"xtream"_s },
+        { u"host"_s, u"http://a.example:8080"_s },
+        { u"hosts"_s, QJsonArray { u"http://a.example:8080"_s, u"http://b.example"_s } },
+        { u"username"_s, u"a b"_s }, { u"password"_s, u"x+y"_s } };
 }
 
 CatalogItem xtreamChannel(const QByteArray &members)
 {
-    const QByteArray streams = "[{\"stream_id\": 17, \"name\": \"RTP 1\", \"epg_channel_id\": \"rtp1.pt\"" + members + "}]";
-    return buildXtreamItems(scanStreamList(streams, ItemKind::Live), CategoryTable(), ItemKind::Live, account()).first();
+    const QByteArray streams
+        = "[{\"stream_id\": 17, \"name\": \"RTP 1\", \"epg_channel_id\": \"rtp1.pt\"" + members + "}]";
+    return buildXtreamItems(
+        scanStreamList(streams, ItemKind::Live), CategoryTable(), ItemKind::Live, account())
+        .first();
 }
 
 } // namespace
@@ -61,8 +62,8 @@ private Q_SLOTS:
             << archive(Form::Default, u"http://a.example/{start}/{end}/{now}/{utcend}"_s) << live
             << u"http://a.example/1797364800/1797370200/1797422400/1797370200"_s;
         QTest::newRow("default: dollar forms")
-            << archive(Form::Default, u"http://a.example/x?b=${start}&e=${end}&t=${timestamp}&o=${offset}"_s) << live
-            << u"http://a.example/x?b=1797364800&e=1797370200&t=1797422400&o=57600"_s;
+            << archive(Form::Default, u"http://a.example/x?b=${start}&e=${end}&t=${timestamp}&o=${offset}"_s)
+            << live << u"http://a.example/x?b=1797364800&e=1797370200&t=1797422400&o=57600"_s;
         QTest::newRow("default: date parts of the start in UTC")
             << archive(Form::Default, u"http://a.example/{Y}/{m}/{d}/{H}-{M}-{S}.ts"_s) << live
             << u"http://a.example/2026/12/15/20-00-00.ts"_s;
@@ -77,24 +78,27 @@ private Q_SLOTS:
             << archive(Form::Default, u"http://a.example/{what}/{utc}"_s) << live << QString();
         QTest::newRow("default: a divisor that is none")
             << archive(Form::Default, u"http://a.example/{utc}/{duration:zero}"_s) << live << QString();
-        QTest::newRow("default: not an address") << archive(Form::Default, u"arquivo {utc}"_s) << live << QString();
-        QTest::newRow("default: a scheme for no stream") << archive(Form::Default, u"file:///etc/{utc}"_s) << live
-                                                         << QString();
+        QTest::newRow("default: not an address")
+            << archive(Form::Default, u"arquivo {utc}"_s) << live << QString();
+        QTest::newRow("default: a scheme for no stream")
+            << archive(Form::Default, u"file:///etc/{utc}"_s) << live << QString();
         QTest::newRow("append") << archive(Form::Append, u"?utc={utc}&lutc={lutc}"_s) << live
                                 << u"http://s.example/live/canal1.ts?utc=1797364800&lutc=1797422400"_s;
         QTest::newRow("shift") << archive(Form::Shift) << live
                                << u"http://s.example/live/canal1.ts?utc=1797364800&lutc=1797422400"_s;
-        QTest::newRow("shift after a query") << archive(Form::Shift) << u"http://s.example/c?token=ab"_s
-                                             << u"http://s.example/c?token=ab&utc=1797364800&lutc=1797422400"_s;
+        QTest::newRow("shift after a query")
+            << archive(Form::Shift) << u"http://s.example/c?token=ab"_s
+            << u"http://s.example/c?token=ab&utc=1797364800&lutc=1797422400"_s;
         QTest::newRow("flussonic MPEG-TS") << archive(Form::Flussonic) << u"http://f.example/canal1/mpegts"_s
                                            << u"http://f.example/canal1/timeshift_abs-1797364800.ts"_s;
-        QTest::newRow("flussonic HLS with a token") << archive(Form::Flussonic)
-                                                    << u"https://f.example/tv/canal1/index.m3u8?token=ab"_s
-                                                    << u"https://f.example/tv/canal1/index-1797364800-5400.m3u8?token=ab"_s;
-        QTest::newRow("flussonic HLS named") << archive(Form::Flussonic) << u"http://f.example/canal1/video.m3u8"_s
-                                             << u"http://f.example/canal1/video-1797364800-5400.m3u8"_s;
-        QTest::newRow("flussonic: another address") << archive(Form::Flussonic) << u"http://f.example/canal1.ts"_s
-                                                    << QString();
+        QTest::newRow("flussonic HLS with a token")
+            << archive(Form::Flussonic) << u"https://f.example/tv/canal1/index.m3u8?token=ab"_s
+            << u"https://f.example/tv/canal1/index-1797364800-5400.m3u8?token=ab"_s;
+        QTest::newRow("flussonic HLS named")
+            << archive(Form::Flussonic) << u"http://f.example/canal1/video.m3u8"_s
+            << u"http://f.example/canal1/video-1797364800-5400.m3u8"_s;
+        QTest::newRow("flussonic: another address")
+            << archive(Form::Flussonic) << u"http://f.example/canal1.ts"_s << QString();
         QTest::newRow("flussonic with its own source")
             << archive(Form::Flussonic, u"http://f.example/c/archive-{utc}-{duration}.ts"_s)
             << u"http://f.example/c/mpegts"_s << u"http://f.example/c/archive-1797364800-5400.ts"_s;
@@ -129,26 +133,33 @@ private Q_SLOTS:
                              << u"90/2026-12-15:20-00/17.ts"_s;
         QTest::newRow("Lisbon in winter") << utc(2026, 12, 15, 20, 0) << utc(2026, 12, 15, 20, 30)
                                           << QByteArray("Europe/Lisbon") << u"30/2026-12-15:20-00/17.ts"_s;
-        QTest::newRow("Lisbon in summer time") << utc(2026, 10, 24, 20, 0) << utc(2026, 10, 24, 21, 0)
-                                               << QByteArray("Europe/Lisbon") << u"60/2026-10-24:21-00/17.ts"_s;
-        QTest::newRow("Lisbon: last summer hour") << utc(2026, 10, 25, 0, 30) << utc(2026, 10, 25, 1, 0)
-                                                  << QByteArray("Europe/Lisbon") << u"30/2026-10-25:01-30/17.ts"_s;
-        QTest::newRow("Lisbon: the hour again") << utc(2026, 10, 25, 1, 30) << utc(2026, 10, 25, 2, 0)
-                                                << QByteArray("Europe/Lisbon") << u"30/2026-10-25:01-30/17.ts"_s;
-        QTest::newRow("Lisbon: spring forward") << utc(2026, 3, 29, 1, 0) << utc(2026, 3, 29, 2, 0)
-                                                << QByteArray("Europe/Lisbon") << u"60/2026-03-29:02-00/17.ts"_s;
+        QTest::newRow("Lisbon in summer time")
+            << utc(2026, 10, 24, 20, 0) << utc(2026, 10, 24, 21, 0) << QByteArray("Europe/Lisbon")
+            << u"60/2026-10-24:21-00/17.ts"_s;
+        QTest::newRow("Lisbon: last summer hour")
+            << utc(2026, 10, 25, 0, 30) << utc(2026, 10, 25, 1, 0) << QByteArray("Europe/Lisbon")
+            << u"30/2026-10-25:01-30/17.ts"_s;
+        QTest::newRow("Lisbon: the hour again")
+            << utc(2026, 10, 25, 1, 30) << utc(2026, 10, 25, 2, 0) << QByteArray("Europe/Lisbon")
+            << u"30/2026-10-25:01-30/17.ts"_s;
+        QTest::newRow("Lisbon: spring forward")
+            << utc(2026, 3, 29, 1, 0) << utc(2026, 3, 29, 2, 0) << QByteArray("Europe/Lisbon")
+            << u"60/2026-03-29:02-00/17.ts"_s;
         QTest::newRow("Lisbon: before it") << utc(2026, 3, 29, 0, 59) << utc(2026, 3, 29, 1, 59)
                                            << QByteArray("Europe/Lisbon") << u"60/2026-03-29:00-59/17.ts"_s;
-        QTest::newRow("New York: standard time again") << utc(2026, 11, 1, 6, 0) << utc(2026, 11, 1, 7, 0)
-                                                       << QByteArray("America/New_York") << u"60/2026-11-01:01-00/17.ts"_s;
-        QTest::newRow("east of UTC, the day before") << utc(2026, 12, 15, 23, 0) << utc(2026, 12, 16, 0, 0)
-                                                     << QByteArray("Asia/Tokyo") << u"60/2026-12-16:08-00/17.ts"_s;
+        QTest::newRow("New York: standard time again")
+            << utc(2026, 11, 1, 6, 0) << utc(2026, 11, 1, 7, 0) << QByteArray("America/New_York")
+            << u"60/2026-11-01:01-00/17.ts"_s;
+        QTest::newRow("east of UTC, the day before")
+            << utc(2026, 12, 15, 23, 0) << utc(2026, 12, 16, 0, 0) << QByteArray("Asia/Tokyo")
+            << u"60/2026-12-16:08-00/17.ts"_s;
         QTest::newRow("minutes rounded up") << utc(2026, 12, 15, 20, 0) << utc(2026, 12, 15, 20, 30, 1)
                                             << QByteArray("UTC") << u"31/2026-12-15:20-00/17.ts"_s;
         QTest::newRow("at least a minute") << utc(2026, 12, 15, 20, 0) << utc(2026, 12, 15, 20, 0, 10)
                                            << QByteArray("UTC") << u"1/2026-12-15:20-00/17.ts"_s;
-        QTest::newRow("an unknown zone is UTC") << utc(2026, 12, 15, 20, 0) << utc(2026, 12, 15, 21, 0)
-                                                << QByteArray("Marte/Olympus") << u"60/2026-12-15:20-00/17.ts"_s;
+        QTest::newRow("an unknown zone is UTC")
+            << utc(2026, 12, 15, 20, 0) << utc(2026, 12, 15, 21, 0) << QByteArray("Marte/Olympus")
+            << u"60/2026-12-15:20-00/17.ts"_s;
     }
     void xtreamTimeshift()
     {
@@ -156,9 +167,9 @@ private Q_SLOTS:
         QFETCH(QDateTime, stop);
         QFETCH(QByteArray, zone);
         QFETCH(QString, path);
-        QCOMPARE(xtreamTimeshiftUrl(u"http://a.example:8080"_s, u"a b"_s, u"x+y"_s, u"17"_s, { start, stop, evening.now },
-                                    QTimeZone(zone)),
-                 u"http://a.example:8080/timeshift/a%20b/x%2By/"_s + path);
+        QCOMPARE(xtreamTimeshiftUrl(u"http://a.example:8080"_s, u"a b"_s, u"x+y"_s, u"17"_s,
+                     { start, stop, evening.now }, QTimeZone(zone)),
+            u"http://a.example:8080/timeshift/a%20b/x%2By/"_s + path);
     }
 
     void archiveCoversEndedProgrammesOfItsDays_data()
@@ -171,8 +182,10 @@ private Q_SLOTS:
         QTest::newRow("ends right now") << now.addSecs(-3600) << now << true;
         QTest::newRow("still on the air") << now.addSecs(-600) << now.addSecs(600) << false;
         QTest::newRow("to come") << now.addSecs(600) << now.addSecs(1200) << false;
-        QTest::newRow("starts on the archive's edge") << now.addDays(-3) << now.addDays(-3).addSecs(1800) << true;
-        QTest::newRow("starts before it") << now.addDays(-3).addSecs(-1) << now.addDays(-3).addSecs(1800) << false;
+        QTest::newRow("starts on the archive's edge")
+            << now.addDays(-3) << now.addDays(-3).addSecs(1800) << true;
+        QTest::newRow("starts before it")
+            << now.addDays(-3).addSecs(-1) << now.addDays(-3).addSecs(1800) << false;
         QTest::newRow("no length") << evening.start << evening.start << false;
     }
     void archiveCoversEndedProgrammesOfItsDays()
@@ -201,23 +214,26 @@ private Q_SLOTS:
         QCOMPARE(replay->epgChannelId(), u"rtp1.pt"_s);
         QVERIFY(!replay->archive().isUsable());
         QCOMPARE(replay->alternativeUrls(),
-                 (QStringList { u"http://a.example:8080/timeshift/a%20b/x%2By/90/2026-12-15:20-00/17.ts"_s,
-                                u"http://a.example:8080/timeshift/a%20b/x%2By/90/2026-12-15:20-00/17.m3u8"_s,
-                                u"http://b.example/timeshift/a%20b/x%2By/90/2026-12-15:20-00/17.ts"_s,
-                                u"http://b.example/timeshift/a%20b/x%2By/90/2026-12-15:20-00/17.m3u8"_s }));
+            (QStringList { u"http://a.example:8080/timeshift/a%20b/x%2By/90/2026-12-15:20-00/17.ts"_s,
+                u"http://a.example:8080/timeshift/a%20b/x%2By/90/2026-12-15:20-00/17.m3u8"_s,
+                u"http://b.example/timeshift/a%20b/x%2By/90/2026-12-15:20-00/17.ts"_s,
+                u"http://b.example/timeshift/a%20b/x%2By/90/2026-12-15:20-00/17.m3u8"_s }));
         QCOMPARE(replay->playlist()->value(u"_streamId"_s), QJsonValue(u"17"_s));
     }
 
     void m3uReplayItemKeepsTheChannelsHeaders()
     {
-        const QList<CatalogItem> items = parseM3u(u"#EXTM3U\n#EXTINF:-1 catchup=\"shift\" catchup-days=\"2\" tvg-id=\"c1\","
-                                                  "Canal 1\n#EXTVLCOPT:http-user-agent=Caixa\nhttp://s.example/c1.ts\n"_s,
-                                                  QUrl(u"http://s.example/list.m3u"_s));
+        const QList<CatalogItem> items
+            = parseM3u(u"#EXTM3U\n#EXTINF:-1 catchup=\"shift\" catchup-days=\"2\" tvg-id=\"c1\","
+                       "Canal 1\n#EXTVLCOPT:http-user-agent=Caixa\nhttp://s.example/c1.ts\n"_s,
+                QUrl(u"http://s.example/list.m3u"_s));
         QCOMPARE(items.size(), 1);
-        const std::optional<CatalogItem> replay = replayItem(items.first(), QString(), evening, QTimeZone::utc());
+        const std::optional<CatalogItem> replay
+            = replayItem(items.first(), QString(), evening, QTimeZone::utc());
         QVERIFY(replay);
         QCOMPARE(replay->title(), u"Canal 1"_s); // a programme without a title is named by its channel
-        QCOMPARE(replay->alternativeUrls(), QStringList { u"http://s.example/c1.ts?utc=1797364800&lutc=1797422400"_s });
+        QCOMPARE(replay->alternativeUrls(),
+            QStringList { u"http://s.example/c1.ts?utc=1797364800&lutc=1797422400"_s });
         QCOMPARE(replay->headers().value(u"User-Agent"_s), u"Caixa"_s);
     }
 
@@ -225,12 +241,12 @@ private Q_SLOTS:
     {
         QVERIFY(!replayItem(xtreamChannel({}), u"T"_s, evening, QTimeZone::utc()));
         QVERIFY(!replayItem(xtreamChannel(", \"tv_archive\": 0, \"tv_archive_duration\": 3"), u"T"_s, evening,
-                            QTimeZone::utc()));
+            QTimeZone::utc()));
         QVERIFY(!replayItem(CatalogItem(), u"T"_s, evening, QTimeZone::utc()));
         // A template that makes no address gives no item.
-        const QList<CatalogItem> items
-            = parseM3u(u"#EXTINF:-1 catchup=\"default\" catchup-source=\"{utc}\",C\nhttp://s.example/c.ts\n"_s,
-                       QUrl(u"http://s.example/l.m3u"_s));
+        const QList<CatalogItem> items = parseM3u(
+            u"#EXTINF:-1 catchup=\"default\" catchup-source=\"{utc}\",C\nhttp://s.example/c.ts\n"_s,
+            QUrl(u"http://s.example/l.m3u"_s));
         QVERIFY(!replayItem(items.first(), u"T"_s, evening, QTimeZone::utc()));
     }
 };
