@@ -4,7 +4,8 @@
 
 GuideProgrammeModel::GuideProgrammeModel(QObject *parent)
     : QAbstractListModel(parent)
-{ }
+{
+}
 
 QString GuideProgrammeModel::dayText(const QDateTime &start, const QDateTime &now)
 {

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QtQml/qqml.h>
+
 #include <functional>
 
 // The programmes the guide screen shows, in the guide's order. The on-the-air mark is read from
@@ -20,7 +21,7 @@ class GuideProgrammeModel : public QAbstractListModel
 public:
     enum Role {
         HeadingRole = Qt::UserRole + 1, // "channel · title"
-        TimesRole, // "20:00 – 21:00", plus " · A decorrer" on the air
+        TimesRole,                       // "20:00 – 21:00", plus " · A decorrer" on the air
         OnAirRole,
         ChannelNameRole,
         TitleRole,

@@ -1,7 +1,8 @@
 // The screens the home screen opens over itself: the player, the guide and the settings.
+#include "library/HomeScreen.h"
+
 #include "app/AppController.h"
 #include "app/ScreenStack.h"
-#include "library/HomeScreen.h"
 #include "library/PlaylistChoice.h"
 #include "player/PlayerScreen.h"
 
@@ -51,5 +52,5 @@ void HomeScreen::openSettings()
     Q_EMIT settingsRequested();
     if (m_screens && ScreenStack::hasView(QString::fromUtf8(settingsView)))
         m_screens->push(QString::fromUtf8(settingsView),
-            { { QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_controller.data()) } });
+                        { { QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_controller.data()) } });
 }

@@ -92,7 +92,7 @@ void IconGlyph::paint(QPainter *painter)
         for (int i = 0; i < 8; ++i) {
             const qreal angle = i * M_PI / 4;
             painter->drawLine(QPointF(12 + 6.5 * qCos(angle), 12 + 6.5 * qSin(angle)),
-                QPointF(12 + 9.8 * qCos(angle), 12 + 9.8 * qSin(angle)));
+                              QPointF(12 + 9.8 * qCos(angle), 12 + 9.8 * qSin(angle)));
         }
         painter->setPen(pen);
         painter->drawEllipse(QPointF(12, 12), 6.5, 6.5);
@@ -171,8 +171,7 @@ void IconGlyph::paint(QPainter *painter)
     } else if (n == u"send") {
         painter->setBrush(m_color);
         painter->setPen(Qt::NoPen);
-        painter->drawPolygon(QPolygonF(
-            { { 2.5, 3.5 }, { 21.5, 12 }, { 2.5, 20.5 }, { 4.5, 13.5 }, { 13, 12 }, { 4.5, 10.5 } }));
+        painter->drawPolygon(QPolygonF({ { 2.5, 3.5 }, { 21.5, 12 }, { 2.5, 20.5 }, { 4.5, 13.5 }, { 13, 12 }, { 4.5, 10.5 } }));
     } else if (n == u"lock") {
         painter->drawRoundedRect(QRectF(4.5, 10.5, 15, 10.5), 2, 2);
         painter->drawArc(QRectF(7.5, 3, 9, 11), 0, 180 * 16);

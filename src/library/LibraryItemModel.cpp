@@ -2,7 +2,8 @@
 
 LibraryItemModel::LibraryItemModel(QObject *parent)
     : QAbstractListModel(parent)
-{ }
+{
+}
 
 int LibraryItemModel::rowCount(const QModelIndex &parent) const
 {
@@ -38,17 +39,12 @@ QVariant LibraryItemModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> LibraryItemModel::roleNames() const
 {
     return {
-        { TitleRole, "title" },
-        { LogoRole, "logo" },
-        { KindRole, "kind" },
-        { FavoriteRole, "favorite" },
-        { ItemIdRole, "itemId" },
-        { ReplayableRole, "replayable" },
+        { TitleRole, "title" }, { LogoRole, "logo" }, { KindRole, "kind" },
+        { FavoriteRole, "favorite" }, { ItemIdRole, "itemId" }, { ReplayableRole, "replayable" },
     };
 }
 
-void LibraryItemModel::show(
-    const LibraryIndex *index, std::vector<quint32> rows, const OrderedStringSet *favorites)
+void LibraryItemModel::show(const LibraryIndex *index, std::vector<quint32> rows, const OrderedStringSet *favorites)
 {
     m_favorites = favorites;
     if (index == m_index && rows == m_rows) {

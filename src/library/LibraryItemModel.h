@@ -4,6 +4,7 @@
 #include "library/LibraryIndex.h"
 
 #include <QAbstractListModel>
+
 #include <vector>
 
 // The grid's tiles: the visible rows of the loaded items, read from the load's index.

@@ -1,10 +1,11 @@
 // What the viewer does in the player: items, controls, volume, format, keys and tracks.
+#include "player/PlayerScreen.h"
+
 #include "app/AppController.h"
 #include "catalog/CatalogService.h"
 #include "catalog/ChannelNumbers.h"
 #include "guide/ArchiveProgrammes.h"
 #include "library/ContentProtection.h"
-#include "player/PlayerScreen.h"
 
 #include <QCoroTimer>
 #include <QTimer>

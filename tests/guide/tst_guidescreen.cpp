@@ -1,5 +1,6 @@
 #include "guide/GuideScreen.h"
 #include "guide/GuideSearchIndex.h"
+
 #include "support/AwaitTask.h"
 #include "support/RecordingHttpServer.h"
 #include "support/ScriptedHttpServer.h"
@@ -37,14 +38,13 @@ QByteArray xmltv(const QList<Listing> &listings)
     for (const Listing &listing : listings) {
         if (!seen.contains(listing.channel)) {
             seen.append(listing.channel);
-            channels += "<channel id=\"" + QByteArray::number(seen.size()) + "\"><display-name>"
-                + listing.channel + "</display-name></channel>";
+            channels += "<channel id=\"" + QByteArray::number(seen.size()) + "\"><display-name>" + listing.channel
+                + "</display-name></channel>";
         }
         const QDateTime start = now.addSecs(listing.fromNowMinutes * 60);
         programmes += "<programme start=\"" + stamp(start) + "\" stop=\""
             + stamp(start.addSecs(listing.lengthMinutes * 60)) + "\" channel=\""
-            + QByteArray::number(seen.indexOf(listing.channel) + 1) + "\"><title>" + listing.title
-            + "</title>"
+            + QByteArray::number(seen.indexOf(listing.channel) + 1) + "\"><title>" + listing.title + "</title>"
             + (listing.description.isEmpty() ? QByteArray() : "<desc>" + listing.description + "</desc>")
             + "</programme>";
     }
@@ -87,12 +87,15 @@ class TestGuideScreen : public QObject
     PlaylistEntry entryWithGuide(const QString &path = QStringLiteral("/epg.xml")) const
     {
         return PlaylistEntry { { QStringLiteral("id"), QStringLiteral("p1") },
-            { QStringLiteral("type"), QStringLiteral("m3u") },
-            { QStringLiteral("url"), m_server.url(QStringLiteral("/list.m3u")).toString() },
-            { QStringLiteral("epgUrl"), m_server.url(path).toString() } };
+                               { QStringLiteral("type"), QStringLiteral("m3u") },
+                               { QStringLiteral("url"), m_server.url(QStringLiteral("/list.m3u")).toString() },
+                               { QStringLiteral("epgUrl"), m_server.url(path).toString() } };
     }
 
-    static void load(GuideScreen &screen) { QVERIFY(awaitTask(screen.load(), 30s).ok()); }
+    static void load(GuideScreen &screen)
+    {
+        QVERIFY(awaitTask(screen.load(), 30s).ok());
+    }
 
 private Q_SLOTS:
     void searchIndex_data()
@@ -104,12 +107,10 @@ private Q_SLOTS:
         QTest::newRow("channel names and titles in any case")
             << QStringLiteral("canal") << QList<qsizetype> { 0, 1, 3, 4 };
         QTest::newRow("upper-case query") << QStringLiteral("NOTÍCIAS") << QList<qsizetype> { 0 };
-        QTest::newRow("channel, space and title together")
-            << QStringLiteral("um notícias") << QList<qsizetype> { 0 };
-        QTest::newRow("no hit across two programmes")
-            << QStringLiteral("notícias canal") << QList<qsizetype> {};
-        QTest::newRow("end of one row and start of the next")
-            << QStringLiteral("noite\ndesporto") << QList<qsizetype> {};
+        QTest::newRow("channel, space and title together") << QStringLiteral("um notícias") << QList<qsizetype> { 0 };
+        QTest::newRow("no hit across two programmes") << QStringLiteral("notícias canal") << QList<qsizetype> {};
+        QTest::newRow("end of one row and start of the next") << QStringLiteral("noite\ndesporto")
+                                                              << QList<qsizetype> {};
         QTest::newRow("a whole row") << QStringLiteral("música concerto no canal") << QList<qsizetype> { 4 };
         QTest::newRow("nothing") << QStringLiteral("xyz") << QList<qsizetype> {};
     }
@@ -118,12 +119,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QList<qsizetype>, rows);
-        const GuideSearchIndex index(
-            programmesOf({ { QStringLiteral("Canal Um"), QStringLiteral("Notícias") },
-                { QStringLiteral("Canal Um"), QStringLiteral("Filme da noite") },
-                { QStringLiteral("Desporto 2"), QStringLiteral("Futebol") },
-                { QStringLiteral("CANAL Kids"), QStringLiteral("Desenhos") },
-                { QStringLiteral("Música"), QStringLiteral("Concerto no canal") } }));
+        const GuideSearchIndex index(programmesOf({ { QStringLiteral("Canal Um"), QStringLiteral("Notícias") },
+                                                    { QStringLiteral("Canal Um"), QStringLiteral("Filme da noite") },
+                                                    { QStringLiteral("Desporto 2"), QStringLiteral("Futebol") },
+                                                    { QStringLiteral("CANAL Kids"), QStringLiteral("Desenhos") },
+                                                    { QStringLiteral("Música"), QStringLiteral("Concerto no canal") } }));
         QCOMPARE(index.match(query), rows);
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
     {
         // "İ" becomes two characters in lower case: the rows after it must still be found.
         const GuideSearchIndex index(programmesOf({ { QStringLiteral("İstanbul TV"), QStringLiteral("İİİ") },
-            { QStringLiteral("Canal"), QStringLiteral("Jornal") } }));
+                                                    { QStringLiteral("Canal"), QStringLiteral("Jornal") } }));
         QCOMPARE(index.match(QStringLiteral("canal jornal")), QList<qsizetype> { 1 });
         QCOMPARE(index.match(QStringLiteral("tv")), QList<qsizetype> { 0 });
         QCOMPARE(GuideSearchIndex().match(QStringLiteral("a")), QList<qsizetype> {});
@@ -145,10 +145,10 @@ private Q_SLOTS:
 
         QTest::newRow("half-way") << QTime(20, 30) << true << QStringLiteral("20:00 – 21:00 · A decorrer");
         QTest::newRow("at the start") << QTime(20, 0) << false << QStringLiteral("20:00 – 21:00");
-        QTest::newRow("just after the start")
-            << QTime(20, 0, 0, 1) << true << QStringLiteral("20:00 – 21:00 · A decorrer");
-        QTest::newRow("just before the end")
-            << QTime(20, 59, 59, 999) << true << QStringLiteral("20:00 – 21:00 · A decorrer");
+        QTest::newRow("just after the start") << QTime(20, 0, 0, 1) << true
+                                              << QStringLiteral("20:00 – 21:00 · A decorrer");
+        QTest::newRow("just before the end") << QTime(20, 59, 59, 999) << true
+                                             << QStringLiteral("20:00 – 21:00 · A decorrer");
         QTest::newRow("at the end") << QTime(21, 0) << false << QStringLiteral("20:00 – 21:00");
         QTest::newRow("later") << QTime(22, 0) << false << QStringLiteral("20:00 – 21:00");
     }
@@ -161,14 +161,13 @@ private Q_SLOTS:
         const QDate day(2026, 5, 1);
         GuideProgrammeModel model;
         model.setClock([&] { return QDateTime(day, seenAt); });
-        model.show({ GuideProgramme::make(QStringLiteral("Canal Um"), QStringLiteral("Jornal"), {},
-                       QStringLiteral("c1"), QDateTime(day, QTime(20, 0)), QDateTime(day, QTime(21, 0))) },
-            { 0 });
+        model.show({ GuideProgramme::make(QStringLiteral("Canal Um"), QStringLiteral("Jornal"), {}, QStringLiteral("c1"),
+                                          QDateTime(day, QTime(20, 0)), QDateTime(day, QTime(21, 0))) },
+                   { 0 });
         const QModelIndex row = model.index(0);
         QCOMPARE(model.data(row, GuideProgrammeModel::OnAirRole).toBool(), onAir);
         QCOMPARE(model.data(row, GuideProgrammeModel::TimesRole).toString(), times);
-        QCOMPARE(model.data(row, GuideProgrammeModel::HeadingRole).toString(),
-            QStringLiteral("Canal Um · Jornal"));
+        QCOMPARE(model.data(row, GuideProgrammeModel::HeadingRole).toString(), QStringLiteral("Canal Um · Jornal"));
     }
 
     void marksFollowTheClockOnEveryRedraw()
@@ -178,10 +177,9 @@ private Q_SLOTS:
         GuideScreen screen;
         screen.setClock([&] { return now; });
         GuideProgrammeModel &model = *screen.programmes();
-        model.show(
-            { GuideProgramme::make(QStringLiteral("Canal"), QStringLiteral("Jornal"), QStringLiteral("Texto"),
-                QStringLiteral("c"), QDateTime(day, QTime(20, 0)), QDateTime(day, QTime(21, 0))) },
-            { 0 });
+        model.show({ GuideProgramme::make(QStringLiteral("Canal"), QStringLiteral("Jornal"), QStringLiteral("Texto"),
+                                          QStringLiteral("c"), QDateTime(day, QTime(20, 0)), QDateTime(day, QTime(21, 0))) },
+                   { 0 });
         QVERIFY(model.data(model.index(0), GuideProgrammeModel::OnAirRole).toBool());
 
         QSignalSpy redraws(&model, &QAbstractItemModel::dataChanged);
@@ -293,12 +291,10 @@ private Q_SLOTS:
         QCOMPARE(screen.content(), GuideScreen::Content::List);
         // In the guide's order: by channel name, then start.
         QCOMPARE(headings(*screen.programmes()),
-            (QStringList { QStringLiteral("CANAL Kids · Desenhos"), QStringLiteral("Canal Um · Notícias"),
-                QStringLiteral("Canal Um · Filme da noite"), QStringLiteral("Desporto 2 · Futebol"),
-                QStringLiteral("Música · Concerto no canal") }));
-        QVERIFY(screen.programmes()
-                    ->data(screen.programmes()->index(1), GuideProgrammeModel::OnAirRole)
-                    .toBool());
+                 (QStringList { QStringLiteral("CANAL Kids · Desenhos"), QStringLiteral("Canal Um · Notícias"),
+                                QStringLiteral("Canal Um · Filme da noite"), QStringLiteral("Desporto 2 · Futebol"),
+                                QStringLiteral("Música · Concerto no canal") }));
+        QVERIFY(screen.programmes()->data(screen.programmes()->index(1), GuideProgrammeModel::OnAirRole).toBool());
 
         screen.setQuery(QStringLiteral("canal"));
         QCOMPARE(headings(*screen.programmes()).size(), 4);
@@ -309,7 +305,7 @@ private Q_SLOTS:
 
         // A refresh keeps the query.
         m_server.answer(QStringLiteral("/epg.xml"),
-            Answer::text(xmltv({ { "Canal Três", "Nada disto", 0, 30 } }), 200, "text/xml"));
+                        Answer::text(xmltv({ { "Canal Três", "Nada disto", 0, 30 } }), 200, "text/xml"));
         load(screen);
         QCOMPARE(screen.query(), QStringLiteral("nada disto"));
         QCOMPARE(headings(*screen.programmes()), QStringList { QStringLiteral("Canal Três · Nada disto") });
@@ -317,8 +313,7 @@ private Q_SLOTS:
 
     void withoutAGuideSourceTheUnavailableText()
     {
-        m_server.answer(
-            QStringLiteral("/list.m3u"), Answer::text("#EXTM3U\n#EXTINF:-1,Canal\nhttp://x/1.ts\n"));
+        m_server.answer(QStringLiteral("/list.m3u"), Answer::text("#EXTM3U\n#EXTINF:-1,Canal\nhttp://x/1.ts\n"));
         GuideScreen screen;
         PlaylistEntry entry = entryWithGuide();
         entry.remove(QStringLiteral("epgUrl"));
@@ -326,23 +321,21 @@ private Q_SLOTS:
         load(screen);
         QCOMPARE(screen.content(), GuideScreen::Content::Error);
         QCOMPARE(screen.errorText(),
-            QStringLiteral(
-                "O guia do fornecedor não está disponível neste momento. Tenta atualizar a lista."));
+                 QStringLiteral("O guia do fornecedor não está disponível neste momento. Tenta atualizar a lista."));
         QVERIFY(!screen.isLoading());
     }
 
     void aGuideOutsideTheWindowIsAnEmptyPeriod()
     {
         m_server.answer(QStringLiteral("/old.xml"),
-            Answer::text(xmltv({ { "Canal", "Ontem", -24 * 60, 60 }, { "Canal", "Depois", 25 * 60, 60 } }),
-                200, "text/xml"));
+                        Answer::text(xmltv({ { "Canal", "Ontem", -24 * 60, 60 }, { "Canal", "Depois", 25 * 60, 60 } }),
+                                     200, "text/xml"));
         GuideScreen screen;
         screen.setPlaylist(entryWithGuide(QStringLiteral("/old.xml")));
         load(screen);
         QCOMPARE(screen.errorText(), QString());
         QCOMPARE(screen.content(), GuideScreen::Content::Empty);
-        QCOMPARE(QString::fromUtf8(GuideScreen::emptyText),
-            QStringLiteral("Sem programação disponível neste período."));
+        QCOMPARE(QString::fromUtf8(GuideScreen::emptyText), QStringLiteral("Sem programação disponível neste período."));
     }
 
     void aFailedRefreshHidesTheListUntilTheNextSuccess_data()
@@ -375,7 +368,7 @@ private Q_SLOTS:
         QCOMPARE(screen.content(), GuideScreen::Content::Error);
 
         m_server.answer(QStringLiteral("/epg.xml"),
-            Answer::text(xmltv({ { "Canal Novo", "Estreia", 0, 30 } }), 200, "text/xml"));
+                        Answer::text(xmltv({ { "Canal Novo", "Estreia", 0, 30 } }), 200, "text/xml"));
         load(screen);
         QCOMPARE(screen.errorText(), QString());
         QCOMPARE(screen.content(), GuideScreen::Content::List);
@@ -387,10 +380,10 @@ private Q_SLOTS:
         const QDate day(2026, 5, 1);
         const auto make = [&](const QString &description) {
             return GuideProgramme::make(QStringLiteral("Canal Um"), QStringLiteral("Jornal"), description,
-                QStringLiteral("c"), QDateTime(day, QTime(20, 0)), QDateTime(day, QTime(21, 15)));
+                                        QStringLiteral("c"), QDateTime(day, QTime(20, 0)), QDateTime(day, QTime(21, 15)));
         };
         QCOMPARE(GuideScreen::programmeDetails(make(QStringLiteral("As notícias.\nE o tempo."))),
-            QStringLiteral("Canal Um\n20:00 – 21:15\n\nAs notícias.\nE o tempo."));
+                 QStringLiteral("Canal Um\n20:00 – 21:15\n\nAs notícias.\nE o tempo."));
         QCOMPARE(GuideScreen::programmeDetails(make({})), QStringLiteral("Canal Um\n20:00 – 21:15"));
 
         GuideScreen screen;

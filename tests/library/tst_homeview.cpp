@@ -4,6 +4,7 @@
 #include "app/AppController.h"
 #include "app/PreferenceStore.h"
 #include "library/HomeScreen.h"
+
 #include "support/AwaitTask.h"
 #include "support/RecordingHttpServer.h"
 #include "support/TemporaryProfile.h"
@@ -80,8 +81,8 @@ private:
         component.setData(windowSource, QUrl(QStringLiteral("qrc:/test/HomeWindow.qml")));
         if (component.isError())
             qWarning().noquote() << component.errorString();
-        QObject *object = component.createWithInitialProperties(
-            { { QStringLiteral("controller"), QVariant::fromValue(&controller) } });
+        QObject *object = component.createWithInitialProperties({ { QStringLiteral("controller"),
+                                                                    QVariant::fromValue(&controller) } });
         if (!object)
             qWarning() << component.errors();
         auto *window = qobject_cast<QQuickWindow *>(object);
@@ -101,7 +102,8 @@ private:
         return view ? view->property("screen").value<HomeScreen *>() : nullptr;
     }
 
-    template <typename T = QQuickItem> static T *find(QQuickWindow *window, const QString &name)
+    template<typename T = QQuickItem>
+    static T *find(QQuickWindow *window, const QString &name)
     {
         return window->findChild<T *>(name);
     }
@@ -134,21 +136,19 @@ private Q_SLOTS:
 
         m_demo.setProgram(QStringLiteral(ORVO_DEMO_BINARY));
         m_demo.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-            m_profile->path() + QStringLiteral("/demo-data"), QStringLiteral("--cache"),
-            QStringLiteral(ORVO_DEMO_CACHE) });
+                              m_profile->path() + QStringLiteral("/demo-data"), QStringLiteral("--cache"),
+                              QStringLiteral(ORVO_DEMO_CACHE) });
         m_demo.start();
         QVERIFY(m_demo.waitForStarted());
         static const QRegularExpression ready(QStringLiteral("ready on (http://127\\.0\\.0\\.1:\\d+)"));
         QString output;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                output += QString::fromUtf8(m_demo.readAllStandardOutput() + m_demo.readAllStandardError());
-                const auto match = ready.match(output);
-                if (match.hasMatch())
-                    m_demoBase = match.captured(1);
-                return !m_demoBase.isEmpty() || m_demo.state() == QProcess::NotRunning;
-            },
-            90000));
+        QVERIFY(QTest::qWaitFor([&] {
+            output += QString::fromUtf8(m_demo.readAllStandardOutput() + m_demo.readAllStandardError());
+            const auto match = ready.match(output);
+            if (match.hasMatch())
+                m_demoBase = match.captured(1);
+            return !m_demoBase.isEmpty() || m_demo.state() == QProcess::NotRunning;
+        }, 90000));
         QVERIFY2(!m_demoBase.isEmpty(), qPrintable(output));
     }
 
@@ -165,11 +165,11 @@ private Q_SLOTS:
         std::unique_ptr<QQuickWindow> window(show(*controller, { 1280, 720 }));
         QVERIFY(window);
         QCOMPARE(visibleText(window.get(), QStringLiteral("emptyPanel"), QStringLiteral("messagePanelTitle")),
-            QStringLiteral("À espera da tua primeira lista"));
+                 QStringLiteral("À espera da tua primeira lista"));
         QCOMPARE(visibleText(window.get(), QStringLiteral("emptyPanel"), QStringLiteral("messagePanelText")),
-            QStringLiteral("Atribui uma lista a este MAC no painel."));
+                 QStringLiteral("Atribui uma lista a este MAC no painel."));
         QCOMPARE(find(window.get(), QStringLiteral("playlistPlaceholder"))->property("text").toString(),
-            QStringLiteral("As tuas listas"));
+                 QStringLiteral("As tuas listas"));
         QVERIFY(find(window.get(), QStringLiteral("builtInPromotionTile")));
         save(window.get(), QStringLiteral("home-empty.png"));
     }
@@ -178,22 +178,20 @@ private Q_SLOTS:
     {
         auto controller = makeController();
         controller->playlists = { PlaylistEntry { { QStringLiteral("id"), QStringLiteral("gone") },
-            { QStringLiteral("name"), QStringLiteral("Lista antiga") },
-            { QStringLiteral("type"), QStringLiteral("m3u") },
-            { QStringLiteral("url"), QString(m_demoBase + QStringLiteral("/missing.m3u")) } } };
+                                                  { QStringLiteral("name"), QStringLiteral("Lista antiga") },
+                                                  { QStringLiteral("type"), QStringLiteral("m3u") },
+                                                  { QStringLiteral("url"), QString(m_demoBase + QStringLiteral("/missing.m3u")) } } };
         std::unique_ptr<QQuickWindow> window(show(*controller, { 1280, 720 }));
         HomeScreen *home = screenOf(window.get());
         QVERIFY(home);
         QVERIFY(QTest::qWaitFor([&] { return home->contentState() == u"error"; }, 10000));
         QCOMPARE(visibleText(window.get(), QStringLiteral("errorPanel"), QStringLiteral("messagePanelTitle")),
-            QStringLiteral("Lista indisponível"));
+                 QStringLiteral("Lista indisponível"));
         QCOMPARE(visibleText(window.get(), QStringLiteral("errorPanel"), QStringLiteral("messagePanelText")),
-            HomeScreen::loadFailureText);
-        QCOMPARE(find(window.get(), QStringLiteral("errorPanel"))
-                     ->findChild<QQuickItem *>(QStringLiteral("messagePanelButton"))
-                     ->property("text")
-                     .toString(),
-            QStringLiteral("Tentar novamente"));
+                 HomeScreen::loadFailureText);
+        QCOMPARE(find(window.get(), QStringLiteral("errorPanel"))->findChild<QQuickItem *>(QStringLiteral("messagePanelButton"))
+                     ->property("text").toString(),
+                 QStringLiteral("Tentar novamente"));
         save(window.get(), QStringLiteral("home-error.png"));
     }
 
@@ -220,23 +218,14 @@ private Q_SLOTS:
         QVERIFY(grid);
         QVERIFY(grid->property("count").toInt() > 3);
         // The screen opens with the focus on its first tile: a remote has no Tab to find it.
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return window->activeFocusItem() == grid
-                             || grid->isAncestorOf(window->activeFocusItem());
-                     },
-                     3000),
-            qPrintable(window->activeFocusItem()
-                    ? window->activeFocusItem()->objectName() + QStringLiteral(" ")
-                        + QString::fromLatin1(window->activeFocusItem()->metaObject()->className())
-                    : QStringLiteral("none")));
+        QVERIFY2(QTest::qWaitFor([&] { return window->activeFocusItem() == grid || grid->isAncestorOf(window->activeFocusItem()); }, 3000), qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() + QStringLiteral(" ") + QString::fromLatin1(window->activeFocusItem()->metaObject()->className()) : QStringLiteral("none")));
         QCOMPARE(grid->property("currentIndex").toInt(), 0);
         QTest::keyClick(window.get(), Qt::Key_Right);
         QCOMPARE(grid->property("currentIndex").toInt(), 1);
         const int columns = grid->property("columns").toInt();
         QTest::keyClick(window.get(), Qt::Key_Down);
         QCOMPARE(grid->property("currentIndex").toInt(),
-            1 + columns < grid->property("count").toInt() ? 1 + columns : 1);
+                 1 + columns < grid->property("count").toInt() ? 1 + columns : 1);
         QTest::keyClick(window.get(), Qt::Key_Home);
         QCOMPARE(grid->property("currentIndex").toInt(), 0);
         QTest::keyClick(window.get(), Qt::Key_End);
@@ -262,19 +251,18 @@ private Q_SLOTS:
             QTest::keyClick(window.get(), key);
         QCOMPARE(home->searchText(), QStringLiteral("zzzz"));
         QCOMPARE(visibleText(window.get(), QStringLiteral("emptyPanel"), QStringLiteral("messagePanelTitle")),
-            QStringLiteral("Sem resultados"));
+                 QStringLiteral("Sem resultados"));
         QCOMPARE(visibleText(window.get(), QStringLiteral("emptyPanel"), QStringLiteral("messagePanelText")),
-            QStringLiteral("Muda a categoria, a pesquisa ou o filtro de favoritos."));
+                 QStringLiteral("Muda a categoria, a pesquisa ou o filtro de favoritos."));
         home->setSearchText(QString());
 
         // The adult category asks for the PIN.
         const QStringList categories = home->categoryList();
         const auto adult = std::find_if(categories.begin(), categories.end(),
-            [](const QString &name) { return name.contains(u"Adult"); });
+                                        [](const QString &name) { return name.contains(u"Adult"); });
         QVERIFY(adult != categories.end());
         home->chooseCategory(*adult);
-        QVERIFY(
-            QTest::qWaitFor([&] { return find(window.get(), QStringLiteral("pinError")) != nullptr; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return find(window.get(), QStringLiteral("pinError")) != nullptr; }, 2000));
         home->pinDialog()->setPin(QStringLiteral("99"));
         home->pinDialog()->submit();
         QTest::qWait(300);
@@ -340,11 +328,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !home->paymentDialog()->isOpen(); }, 3000));
         auto *grid = find(window.get(), QStringLiteral("library-grid-live"));
         QVERIFY(grid);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return grid->isAncestorOf(window->activeFocusItem()) || window->activeFocusItem() == grid;
-            },
-            3000));
+        QVERIFY(QTest::qWaitFor([&] { return grid->isAncestorOf(window->activeFocusItem()) || window->activeFocusItem() == grid; }, 3000));
 
         const QList<CatalogItem> visible = home->visibleItems();
         QVERIFY(visible.size() > 3);
@@ -353,8 +337,7 @@ private Q_SLOTS:
         const QString digits = QString::number(*wanted.channelNumber());
         for (const QChar digit : digits)
             QTest::keyClick(window.get(), Qt::Key(Qt::Key_0 + digit.digitValue()));
-        QCOMPARE(
-            find(window.get(), QStringLiteral("channelNumberText"))->property("text").toString(), digits);
+        QCOMPARE(find(window.get(), QStringLiteral("channelNumberText"))->property("text").toString(), digits);
         QVERIFY(find(window.get(), QStringLiteral("channelNumberBox"))->isVisible());
         QTest::keyClick(window.get(), Qt::Key_Return);
         QVERIFY(QTest::qWaitFor([&] { return controller->history.value(0) == wanted.id(); }, 3000));
@@ -393,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(!find(window.get(), QStringLiteral("categorySidebar"))->isVisible());
         QVERIFY(find(window.get(), QStringLiteral("categoryChips"))->isVisible());
         QCOMPARE(find(window.get(), QStringLiteral("deviceMacLabel"))->property("text").toString(),
-            QStringLiteral("0A:1B:2C:3D:4E:5F"));
+                 QStringLiteral("0A:1B:2C:3D:4E:5F"));
         save(window.get(), QStringLiteral("home-narrow.png"));
 
         // A short window keeps the search row and drops the header and the chips.
