@@ -47,33 +47,13 @@ class GuideScreenReplayTest : public QObject
     std::unique_ptr<MediaServer> m_streams;
     std::unique_ptr<ShellFixture> m_shell;
 
-    void press(Qt::Key key, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(m_shell->window(), key);
-    }
-
+    void press(Qt::Key key, int times = 1) { m_shell->press(key, times); }
     QStringList pressUntil(Qt::Key key, const QString &name, int limit)
     {
-        QStringList path;
-        for (int i = 0; i < limit && m_shell->focusedName() != name; ++i) {
-            press(key);
-            QTest::qWait(20);
-            path.append(m_shell->focusedName());
-        }
-        return path;
+        return m_shell->pressUntil(key, name, limit);
     }
-
-    bool waitFocus(const QString &name, int ms = 5000)
-    {
-        return QTest::qWaitFor([&] { return m_shell->focusedName() == name; }, ms);
-    }
-
-    QString topName() const
-    {
-        QObject *top = m_shell->topView();
-        return top ? top->objectName() : QString();
-    }
+    bool waitFocus(const QString &name, int ms = 5000) { return m_shell->waitFocus(name, ms); }
+    QString topName() const { return m_shell->topName(); }
 
     PlayerScreen *player() const
     {
