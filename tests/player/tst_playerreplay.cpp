@@ -146,6 +146,7 @@ private Q_SLOTS:
         QVERIFY2(line(2).endsWith(u" · Programa de agora"), qPrintable(line(2)));
         QVERIFY(programmes->data(programmes->index(2), PreviewProgrammeModel::OnNowRole).toBool());
         QTRY_VERIFY(window.find(QStringLiteral("previewReplayMark")));
+        window.saveScreenshot(QStringLiteral("player-preview-archive"));
 
         // 2. Every control, the programmes included, is reached by arrows and leads back.
         QQuickItem *guideList = window.find(QStringLiteral("previewGuide"));
