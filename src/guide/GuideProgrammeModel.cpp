@@ -7,12 +7,34 @@ GuideProgrammeModel::GuideProgrammeModel(QObject *parent)
 {
 }
 
-void GuideProgrammeModel::show(const GuideProgrammeList &programmes, QList<qsizetype> rows)
+QString GuideProgrammeModel::dayText(const QDateTime &start, const QDateTime &now)
+{
+    const QDate day = start.toLocalTime().date();
+    const QDate today = now.toLocalTime().date();
+    if (day == today)
+        return QStringLiteral("Hoje");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Ontem");
+    return day.toString(QStringLiteral("dd/MM"));
+}
+
+QString GuideProgrammeModel::pastLine(const GuideProgramme &programme, bool replayable, const QDateTime &now)
+{
+    QString line = dayText(programme.start(), now) + QStringLiteral(" · ") + clockText(programme.start())
+        + QStringLiteral(" – ") + clockText(programme.stop()) + QStringLiteral(" · ") + programme.title();
+    if (replayable)
+        line += QString::fromUtf8(replayMark);
+    return line;
+}
+
+void GuideProgrammeModel::show(
+    const GuideProgrammeList &programmes, QList<qsizetype> rows, QList<Archived> archived)
 {
     const int before = count();
     beginResetModel();
     m_programmes = programmes;
     m_rows = std::move(rows);
+    m_archived = archived.size() == programmes.size() ? std::move(archived) : QList<Archived>();
     endResetModel();
     if (count() != before)
         Q_EMIT countChanged();
@@ -36,6 +58,13 @@ GuideProgramme GuideProgrammeModel::programmeAt(int row) const
     return m_programmes.at(m_rows.at(row));
 }
 
+GuideProgrammeModel::Archived GuideProgrammeModel::archivedAt(int row) const
+{
+    if (row < 0 || row >= count() || m_archived.isEmpty())
+        return Archived::No;
+    return m_archived.at(m_rows.at(row));
+}
+
 bool GuideProgrammeModel::isOnAir(const GuideProgramme &programme) const
 {
     // Both edges are strict: a programme is no longer on the air at the instant it stops.
@@ -57,11 +86,20 @@ QVariant GuideProgrammeModel::data(const QModelIndex &index, int role) const
     case HeadingRole:
         return QString(programme.channelName() + QStringLiteral(" · ") + programme.title());
     case TimesRole: {
+        const Archived archived = archivedAt(index.row());
         QString text = clockText(programme.start()) + QStringLiteral(" – ") + clockText(programme.stop());
-        if (isOnAir(programme))
+        if (archived != Archived::No)
+            text = dayText(programme.start(), now()) + QStringLiteral(" · ") + text;
+        if (archived == Archived::Replayable)
+            text += QString::fromUtf8(replayMark);
+        else if (isOnAir(programme))
             text += QStringLiteral(" · A decorrer");
         return text;
     }
+    case PastRole:
+        return archivedAt(index.row()) != Archived::No;
+    case ReplayableRole:
+        return archivedAt(index.row()) == Archived::Replayable;
     case OnAirRole:
         return isOnAir(programme);
     case ChannelNameRole:
@@ -81,5 +119,7 @@ QHash<int, QByteArray> GuideProgrammeModel::roleNames() const
         { OnAirRole, "onAir" },
         { ChannelNameRole, "channelName" },
         { TitleRole, "title" },
+        { PastRole, "past" },
+        { ReplayableRole, "replayable" },
     };
 }

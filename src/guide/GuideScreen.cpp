@@ -1,8 +1,12 @@
 #include "guide/GuideScreen.h"
 
+#include "app/AppController.h"
+#include "app/ScreenStack.h"
 #include "catalog/CatalogService.h"
 #include "catalog/OffLoop.h"
+#include "guide/ArchiveProgrammes.h"
 #include "guide/ClockText.h"
+#include "player/PlayerScreen.h"
 
 #include <QPointer>
 
@@ -10,7 +14,7 @@ namespace {
 
 struct LoadedGuide
 {
-    GuideProgrammeList programmes;
+    GuideWithArchive guide;
     GuideSearchIndex index;
 };
 
@@ -21,7 +25,8 @@ namespace {
 std::shared_ptr<CatalogService> newService()
 {
     // Deleted on the event loop: the last load to end may release it from inside a reply's signal.
-    return std::shared_ptr<CatalogService>(new CatalogService, [](CatalogService *service) { service->deleteLater(); });
+    return std::shared_ptr<CatalogService>(
+        new CatalogService, [](CatalogService *service) { service->deleteLater(); });
 }
 
 } // namespace
@@ -30,6 +35,12 @@ GuideScreen::GuideScreen(QObject *parent)
     : QObject(parent)
     , m_service(newService())
 {
+    m_messageTimer.setSingleShot(true);
+    m_messageTimer.setInterval(messageDuration);
+    connect(&m_messageTimer, &QTimer::timeout, this, [this] {
+        m_message.clear();
+        Q_EMIT messageChanged();
+    });
 }
 
 GuideScreen::~GuideScreen()
@@ -43,6 +54,60 @@ void GuideScreen::setPlaylist(const PlaylistEntry &playlist)
         return;
     m_playlist = playlist;
     Q_EMIT playlistChanged();
+}
+
+void GuideScreen::setLiveItems(const QList<CatalogItem> &items)
+{
+    if (m_started)
+        return;
+    m_liveItems = items;
+    m_archiveChannels = GuideArchiveChannels(items);
+    Q_EMIT liveItemsChanged();
+}
+
+void GuideScreen::setLiveItemsValue(const QVariant &items)
+{
+    if (items.metaType() == QMetaType::fromType<QList<CatalogItem>>()) {
+        setLiveItems(items.value<QList<CatalogItem>>());
+        return;
+    }
+    // Through a QML property the list arrives as a sequence of items.
+    QList<CatalogItem> list;
+    const QVariantList values = items.toList();
+    for (const QVariant &value : values) {
+        if (value.metaType() == QMetaType::fromType<CatalogItem>())
+            list.append(value.value<CatalogItem>());
+    }
+    setLiveItems(list);
+}
+
+QObject *GuideScreen::controller() const
+{
+    return m_controller.data();
+}
+
+void GuideScreen::setController(QObject *controller)
+{
+    AppController *appController = qobject_cast<AppController *>(controller);
+    if (appController == m_controller)
+        return;
+    m_controller = appController;
+    Q_EMIT openersChanged();
+}
+
+void GuideScreen::setScreens(ScreenStack *screens)
+{
+    if (screens == m_screens)
+        return;
+    m_screens = screens;
+    Q_EMIT openersChanged();
+}
+
+void GuideScreen::showMessage(const QString &text)
+{
+    m_message = text;
+    m_messageTimer.start();
+    Q_EMIT messageChanged();
 }
 
 void GuideScreen::componentComplete()
@@ -69,17 +134,24 @@ QCoro::Task<void> GuideScreen::load()
     setLoading(true);
 
     try {
-        GuideProgrammeList programmes = co_await service->loadGuide(m_playlist);
+        // Without a channel that keeps an archive, the guide is the coming 24 hours alone.
+        const GuideArchiveChannels channels = m_archiveChannels;
+        GuideProgrammeList programmes = co_await service->loadGuide(m_playlist, channels.maxDays());
         if (!current())
             co_return;
+        const QDateTime now = m_model.now();
         // The search text of 40,000 programmes is built beside the event loop.
-        auto indexing = runOffLoop([programmes = std::move(programmes)] {
-            return LoadedGuide { programmes, GuideSearchIndex(programmes) };
+        auto indexing = runOffLoop([programmes = std::move(programmes), channels, now] {
+            GuideWithArchive guide = channels.isEmpty() ? GuideWithArchive { programmes, {} }
+                                                        : keepArchivedProgrammes(programmes, channels, now);
+            GuideSearchIndex index(guide.programmes);
+            return LoadedGuide { std::move(guide), std::move(index) };
         });
         LoadedGuide loaded = co_await std::move(indexing);
         if (!current())
             co_return;
-        m_programmeList = std::move(loaded.programmes);
+        m_programmeList = std::move(loaded.guide.programmes);
+        m_archived = std::move(loaded.guide.archived);
         m_index = std::move(loaded.index);
         setErrorText({});
         showMatches();
@@ -110,17 +182,17 @@ GuideScreen::Content GuideScreen::content() const
 
 void GuideScreen::showMatches()
 {
-    m_model.show(m_programmeList, m_index.match(m_query));
+    m_model.show(m_programmeList, m_index.match(m_query), m_archived);
     updateContent();
 }
 
 void GuideScreen::updateContent()
 {
     const Content before = m_content;
-    m_content = m_loading            ? Content::Loading
-        : !m_errorText.isEmpty()     ? Content::Error
-        : m_model.count() == 0       ? Content::Empty
-                                     : Content::List;
+    m_content = m_loading        ? Content::Loading
+        : !m_errorText.isEmpty() ? Content::Error
+        : m_model.count() == 0   ? Content::Empty
+                                 : Content::List;
     if (m_content != before)
         Q_EMIT contentChanged();
 }
@@ -141,6 +213,52 @@ void GuideScreen::setErrorText(const QString &text)
     m_errorText = text;
     Q_EMIT errorTextChanged();
     updateContent();
+}
+
+void GuideScreen::activate(int row)
+{
+    if (m_model.isReplayable(row))
+        playReplay(row);
+    else
+        openProgramme(row);
+}
+
+QCoro::Task<void> GuideScreen::playReplay(int row)
+{
+    const GuideProgramme programme = m_model.programmeAt(row);
+    const std::optional<CatalogItem> channel = m_archiveChannels.channelOf(programme);
+    if (m_replayOpen || programme.isNull())
+        co_return;
+    if (!channel || !m_controller || !m_screens) {
+        showMessage(QString::fromUtf8(::replayUnavailableText));
+        co_return;
+    }
+    const QPointer<GuideScreen> self(this);
+    // Asking for the archive's address may take a request (the server's time zone); a second OK
+    // meanwhile opens nothing more.
+    m_replayOpen = true;
+    const std::shared_ptr<CatalogService> service = m_service;
+    std::optional<CatalogItem> replay;
+    try {
+        replay = co_await ::openReplay(*service, *channel, programme);
+    } catch (const std::exception &) { }
+    if (!self)
+        co_return;
+    const QPointer<AppController> controller = m_controller;
+    const QPointer<ScreenStack> screens = m_screens;
+    if (!replay || !controller || !screens) {
+        m_replayOpen = false;
+        showMessage(QString::fromUtf8(::replayUnavailableText));
+        co_return;
+    }
+    PlayerScreen player(*controller, *replay, { *replay });
+    player.setReplayOf(*channel, programme);
+    Q_EMIT replayOpened();
+    co_await PlayerScreen::present(screens, player);
+    if (!self)
+        co_return;
+    m_replayOpen = false;
+    Q_EMIT replayClosed();
 }
 
 void GuideScreen::openProgramme(int row)
@@ -166,8 +284,8 @@ void GuideScreen::closeProgramme()
 
 QString GuideScreen::programmeDetails(const GuideProgramme &programme)
 {
-    QString text = programme.channelName() + QLatin1Char('\n') + clockText(programme.start()) + QStringLiteral(" – ")
-        + clockText(programme.stop());
+    QString text = programme.channelName() + QLatin1Char('\n') + clockText(programme.start())
+        + QStringLiteral(" – ") + clockText(programme.stop());
     const QString description = programme.description();
     if (!description.isEmpty())
         text += QStringLiteral("\n\n") + description;

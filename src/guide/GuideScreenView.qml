@@ -7,14 +7,19 @@ import Orvo
 import "../controls"
 import "../player/PlayerKeys.js" as PlayerKeys
 
-// The guide of one playlist for the coming 24 hours. The search field has the focus when the
-// screen opens; Down leads into the list when it shows, Up from the field to "Atualizar EPG". OK
-// opens the focused programme; Escape, the remote's back key and Backspace outside the field go
-// back.
+// The guide of one playlist for the coming 24 hours, with the past programmes of the channels that
+// keep an archive. The search field has the focus when the screen opens; Down leads into the list
+// when it shows, Up from the field to "Atualizar EPG". OK plays the focused past programme the
+// archive holds, or opens the focused programme's dialog; Escape, the remote's back key and
+// Backspace outside the field go back.
 Page {
     id: view
 
     required property var playlist
+    // The playlist's live channels, the controller and the screen stack, for the archive.
+    property var liveItems
+    property QtObject controller: null
+    property ScreenStack screens: null
     readonly property GuideScreen screen: guide
 
     // Asked for when the view is not on a StackView (which it pops itself otherwise).
@@ -39,12 +44,30 @@ Page {
         }
     }
     Component.onCompleted: searchField.forceActiveFocus(Qt.TabFocusReason)
-    // The end of the opening transition must not pull back a focus the viewer already moved.
-    StackView.onActivated: if (!view.activeFocus) searchField.forceActiveFocus(Qt.TabFocusReason)
+    // The end of the opening transition must not pull back a focus the viewer already moved; back
+    // from a past programme, the focus is on its row again.
+    StackView.onActivated: {
+        if (view.activeFocus)
+            return;
+        (programmeList.visible && programmeList.currentIndex >= 0 && view.replayWasOpen ? programmeList : searchField)
+            .forceActiveFocus(Qt.TabFocusReason);
+        view.replayWasOpen = false;
+    }
+    property bool replayWasOpen: false
 
     GuideScreen {
         id: guide
         playlist: view.playlist
+        liveItems: view.liveItems
+        controller: view.controller
+        screens: view.screens
+        onReplayOpened: view.replayWasOpen = true
+        onReplayClosed: {
+            if (programmeList.visible && !programmeList.activeFocus && view.StackView.status === StackView.Active) {
+                programmeList.forceActiveFocus(Qt.TabFocusReason);
+                view.replayWasOpen = false;
+            }
+        }
     }
 
     header: ToolBar {
@@ -178,7 +201,7 @@ Page {
                         return;
                     event.accepted = true;
                     if (!event.isAutoRepeat)
-                        guide.openProgramme(currentIndex);
+                        guide.activate(currentIndex);
                 }
                 Keys.onUpPressed: event => {
                     if (currentIndex <= 0)
@@ -194,6 +217,7 @@ Page {
                     required property string heading
                     required property string times
                     required property bool onAir
+                    required property bool replayable
 
                     width: ListView.view.width
                     focusPolicy: Qt.NoFocus
@@ -204,7 +228,8 @@ Page {
                     Material.elevation: 0
                     onClicked: {
                         programmeList.currentIndex = card.index;
-                        guide.openProgramme(card.index);
+                        programmeList.forceActiveFocus(Qt.MouseFocusReason);
+                        guide.activate(card.index);
                     }
 
                     background: Rectangle {
@@ -219,9 +244,9 @@ Page {
                         spacing: 16
 
                         VectorIcon {
-                            objectName: card.onAir ? "onAirIcon" : "clockIcon"
-                            name: card.onAir ? "play" : "clock"
-                            color: card.onAir ? Theme.accent : Material.secondaryTextColor
+                            objectName: card.replayable ? "replayIcon" : card.onAir ? "onAirIcon" : "clockIcon"
+                            name: card.replayable ? "replay" : card.onAir ? "play" : "clock"
+                            color: card.onAir || card.replayable ? Theme.accent : Material.secondaryTextColor
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -243,6 +268,28 @@ Page {
                     }
                 }
             }
+        }
+    }
+
+    // A past programme that could not be opened.
+    Rectangle {
+        objectName: "guideMessage"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        visible: guide.message.length > 0
+        width: Math.min(parent.width - 48, messageLabel.implicitWidth + 40)
+        height: messageLabel.implicitHeight + 24
+        radius: Theme.radius
+        color: Theme.surface
+        Label {
+            id: messageLabel
+            objectName: "guideMessageText"
+            anchors.centerIn: parent
+            width: parent.width - 40
+            text: guide.message
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
         }
     }
 

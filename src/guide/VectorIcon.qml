@@ -1,7 +1,7 @@
 import QtQuick
 
 // A small line icon drawn in code, so no icon font or image format is needed: "sync", "search",
-// "play", "clock", "playCircle", "videoLibrary".
+// "play", "clock", "playCircle", "videoLibrary", "replay".
 Canvas {
     id: icon
 
@@ -83,6 +83,23 @@ Canvas {
             c.lineTo(s * 0.2, s * 0.6);
             c.lineTo(s * 0.4, s * 0.64);
             c.stroke();
+            break;
+        case "replay":
+            // A circle turning back, with a play mark inside: a programme to watch again.
+            c.beginPath();
+            c.arc(m, m, s * 0.38, Math.PI * 1.25, Math.PI * 0.95, false);
+            c.stroke();
+            c.beginPath();
+            c.moveTo(s * 0.1, s * 0.2);
+            c.lineTo(s * 0.22, s * 0.36);
+            c.lineTo(s * 0.38, s * 0.26);
+            c.stroke();
+            c.beginPath();
+            c.moveTo(s * 0.42, s * 0.36);
+            c.lineTo(s * 0.66, s * 0.5);
+            c.lineTo(s * 0.42, s * 0.64);
+            c.closePath();
+            c.fill();
             break;
         case "videoLibrary":
             c.strokeRect(s * 0.26, s * 0.14, s * 0.6, s * 0.52);

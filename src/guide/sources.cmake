@@ -17,7 +17,8 @@ list(APPEND ORVO_CORE_SOURCES
   guide/GuideSearchIndex.cpp guide/GuideSearchIndex.h)
 list(APPEND ORVO_UI_SOURCES
   guide/GuideProgrammeModel.cpp guide/GuideProgrammeModel.h
-  guide/GuideScreen.cpp guide/GuideScreen.h)
+  guide/GuideScreen.cpp guide/GuideScreen.h
+  guide/GuideScreenArchive.cpp guide/GuideScreenArchive.h)
 list(APPEND ORVO_QML_FILES
   guide/GuideScreenView.qml
   guide/VectorIcon.qml)

@@ -64,7 +64,6 @@ public:
     static constexpr std::chrono::milliseconds resumeInterval { 500 };
     static constexpr std::chrono::milliseconds messageDuration { 4000 };
     // The views this screen shows over itself (files of the module).
-    static constexpr auto playerView = "player/PlayerScreenView.qml";
     static constexpr auto episodeListView = "library/EpisodeListScreenView.qml";
     static constexpr auto guideView = "guide/GuideScreenView.qml";
     // Opened by "Definições" once the module holds it; until then the button does nothing.

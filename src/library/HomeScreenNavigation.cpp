@@ -20,18 +20,7 @@ QCoro::Task<void> HomeScreen::openPlayer(CatalogItem item, QList<CatalogItem> it
     if (!screens || !m_controller)
         co_return;
     PlayerScreen player(*m_controller, std::move(item), std::move(itemList));
-    const int id = screens->nextId();
-    connect(&player, &PlayerScreen::closed, screens, [screens, id] {
-        if (screens)
-            screens->close(id);
-    });
-    // The view exists once the push has been asked for: the first item may need its PIN dialog.
-    QVariantMap properties;
-    properties.insert(QStringLiteral("screen"), QVariant::fromValue<QObject *>(&player));
-    QCoro::Task<void> shown = screens->push(QString::fromUtf8(playerView), properties);
-    player.start();
-    co_await shown;
-    player.close();
+    co_await PlayerScreen::present(screens, player);
 }
 
 void HomeScreen::openGuide()
@@ -42,8 +31,20 @@ void HomeScreen::openGuide()
     if (!entry)
         return;
     Q_EMIT guideRequested(*entry);
-    if (m_screens)
-        m_screens->push(QString::fromUtf8(guideView), { { QStringLiteral("playlist"), *entry } });
+    if (!m_screens)
+        return;
+    // The guide lists the past programmes of the live channels that keep an archive, and plays
+    // them in a player of its own.
+    QList<CatalogItem> liveItems;
+    for (const CatalogItem &item : items()) {
+        if (item.kind() == QLatin1String("live"))
+            liveItems.append(item);
+    }
+    m_screens->push(QString::fromUtf8(guideView),
+        { { QStringLiteral("playlist"), *entry },
+            { QStringLiteral("liveItems"), QVariant::fromValue(liveItems) },
+            { QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_controller.data()) },
+            { QStringLiteral("screens"), QVariant::fromValue<QObject *>(m_screens.data()) } });
 }
 
 void HomeScreen::openSettings()

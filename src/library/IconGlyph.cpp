@@ -148,6 +148,12 @@ void IconGlyph::paint(QPainter *painter)
         painter->drawArc(QRectF(4, 3.5, 17, 17), -150 * 16, -270 * 16);
         painter->drawPolyline(QPolygonF({ { 2, 10 }, { 4.6, 13 }, { 7.5, 10.5 } }));
         painter->drawPolyline(QPolygonF({ { 12.5, 7.5 }, { 12.5, 12 }, { 15.5, 14 } }));
+    } else if (n == u"replay") {
+        // The history arrow around a play mark: a channel whose past programmes play again.
+        painter->drawArc(QRectF(4, 3.5, 17, 17), -150 * 16, -270 * 16);
+        painter->drawPolyline(QPolygonF({ { 2, 10 }, { 4.6, 13 }, { 7.5, 10.5 } }));
+        painter->setBrush(m_color);
+        painter->drawPolygon(QPolygonF({ { 10.5, 8.5 }, { 16.5, 12 }, { 10.5, 15.5 } }));
     } else if (n == u"payment") {
         painter->drawRoundedRect(QRectF(2.5, 5, 19, 14), 2, 2);
         QPen band = pen;

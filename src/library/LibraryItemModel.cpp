@@ -27,6 +27,10 @@ QVariant LibraryItemModel::data(const QModelIndex &index, int role) const
         return m_favorites && m_favorites->contains(m_index->id(row));
     case ItemIdRole:
         return m_index->id(row);
+    case ReplayableRole: {
+        const CatalogItem item = m_index->item(row);
+        return item.kind() == QLatin1String("live") && item.archive().isUsable();
+    }
     default:
         return {};
     }
@@ -36,7 +40,7 @@ QHash<int, QByteArray> LibraryItemModel::roleNames() const
 {
     return {
         { TitleRole, "title" }, { LogoRole, "logo" }, { KindRole, "kind" },
-        { FavoriteRole, "favorite" }, { ItemIdRole, "itemId" },
+        { FavoriteRole, "favorite" }, { ItemIdRole, "itemId" }, { ReplayableRole, "replayable" },
     };
 }
 

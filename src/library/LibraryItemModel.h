@@ -12,7 +12,8 @@ class LibraryItemModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, LogoRole, KindRole, FavoriteRole, ItemIdRole };
+    // ReplayableRole: a live channel whose archive keeps past programmes to play again.
+    enum Role { TitleRole = Qt::UserRole + 1, LogoRole, KindRole, FavoriteRole, ItemIdRole, ReplayableRole };
 
     explicit LibraryItemModel(QObject *parent = nullptr);
 

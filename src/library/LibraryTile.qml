@@ -12,6 +12,8 @@ Item {
     required property string logo
     required property string kind
     required property bool favorite
+    // A live channel with an archive of past programmes.
+    required property bool replayable
     property bool focused: false
 
     signal opened()
@@ -66,6 +68,26 @@ Item {
             }
             TapHandler {
                 onTapped: tile.opened()
+            }
+        }
+
+        // The replay mark, in the picture's top right corner.
+        Rectangle {
+            objectName: "tileReplayMark"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+            width: 26
+            height: 26
+            radius: 13
+            visible: tile.replayable
+            color: Qt.rgba(0, 0, 0, 0.55)
+            IconGlyph {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                name: "replay"
+                color: Theme.accent
             }
         }
 

@@ -9,8 +9,9 @@ import "PlayerKeys.js" as PlayerKeys
 import "SpatialFocus.js" as SpatialFocus
 
 // A live channel as it opens: the header, the channel list, and the picture preview with the
-// channel's guide lines under it. Arrows move between the header buttons, the channel rows and
-// the error's "Tentar novamente" as they are laid out; OK activates the focused one.
+// channel's programmes under it (its past ones first when it keeps an archive). Arrows move
+// between the header buttons, the channel rows, the programmes that play again and the error's
+// "Tentar novamente" as they are laid out; OK activates the focused one.
 FocusScope {
     id: layout
 
@@ -312,38 +313,89 @@ FocusScope {
                         implicitWidth: 32
                         implicitHeight: 32
                     }
+                    // The channel's past programmes, then what is on now and next. With a past
+                    // programme to play again, the list takes the focus: OK plays the row's.
                     ListView {
+                        id: programmeList
+
                         objectName: "previewGuide"
                         anchors.fill: parent
                         clip: true
-                        visible: !layout.screen.guideLoading && layout.screen.guideLines.length > 0
-                        model: layout.screen.guideLines
-                        delegate: Column {
+                        visible: !layout.screen.guideLoading && layout.screen.programmes.count > 0
+                        model: layout.screen.programmes
+                        activeFocusOnTab: layout.screen.programmes.replayableCount > 0
+                        keyNavigationEnabled: true
+                        // The present comes into sight, with the past above it.
+                        onCountChanged: {
+                            currentIndex = Math.min(layout.screen.programmes.pastCount, count - 1);
+                            positionViewAtIndex(currentIndex, ListView.Beginning);
+                        }
+                        onActiveFocusOnTabChanged: if (!activeFocusOnTab && activeFocus) channelList.forceActiveFocus(Qt.TabFocusReason)
+                        onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
+                        Keys.onPressed: event => {
+                            if (!PlayerKeys.isOk(event.key))
+                                return;
+                            event.accepted = true;
+                            if (!event.isAutoRepeat)
+                                layout.screen.playProgrammeRow(currentIndex);
+                        }
+                        delegate: ItemDelegate {
                             id: guideRow
+
                             required property int index
-                            required property string modelData
+                            required property string line
+                            required property bool replayable
+                            required property bool past
+                            required property bool onNow
+
                             width: ListView.view.width
-                            Label {
-                                width: parent.width
-                                leftPadding: 12
-                                rightPadding: 12
-                                topPadding: 10
-                                bottomPadding: 10
-                                wrapMode: Text.Wrap
-                                text: guideRow.modelData
-                                color: guideRow.index === 0 ? Theme.accent : Qt.rgba(1, 1, 1, 0.7)
+                            Material.elevation: 0
+                            focusPolicy: Qt.NoFocus
+                            padding: 0
+                            highlighted: ListView.isCurrentItem && programmeList.activeFocus
+                            Accessible.name: guideRow.line
+                            onClicked: layout.screen.playProgrammeRow(guideRow.index)
+                            background: Rectangle {
+                                color: guideRow.highlighted ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                                border.width: guideRow.highlighted ? 3 : 0
+                                border.color: Theme.accent
                             }
-                            Rectangle {
-                                width: parent.width
-                                height: 1
-                                color: Qt.rgba(1, 1, 1, 0.12)
+                            contentItem: Column {
+                                RowLayout {
+                                    width: parent.width
+                                    spacing: 8
+                                    Label {
+                                        Layout.fillWidth: true
+                                        leftPadding: 12
+                                        rightPadding: guideRow.replayable ? 0 : 12
+                                        topPadding: 10
+                                        bottomPadding: 10
+                                        wrapMode: Text.Wrap
+                                        text: guideRow.line
+                                        color: guideRow.onNow ? Theme.accent
+                                                              : Qt.rgba(1, 1, 1, guideRow.past && !guideRow.replayable ? 0.54 : 0.7)
+                                    }
+                                    PlayerIcon {
+                                        objectName: "previewReplayMark"
+                                        Layout.rightMargin: 12
+                                        visible: guideRow.replayable
+                                        name: "replay"
+                                        size: 20
+                                        color: Theme.accent
+                                    }
+                                }
+                                Rectangle {
+                                    width: parent.width
+                                    height: 1
+                                    color: Qt.rgba(1, 1, 1, 0.12)
+                                }
                             }
                         }
                     }
                     Label {
                         objectName: "noGuide"
                         anchors.centerIn: parent
-                        visible: !layout.screen.guideLoading && layout.screen.guideLines.length === 0
+                        visible: !layout.screen.guideLoading && layout.screen.programmes.count === 0
                         text: "Sem programação para este canal"
                         color: Qt.rgba(1, 1, 1, 0.54)
                     }

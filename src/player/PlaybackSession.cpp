@@ -35,7 +35,7 @@ PlaybackSession::PlaybackSession(MediaEngine &engine, PlaybackActivity &activity
     });
     connect(&engine, &MediaEngine::durationChanged, this, [this](double s) {
         // A live channel or a radio has no end to seek towards, whatever its stream claims.
-        m_duration = isLiveOrRadio() ? 0 : s;
+        m_duration = isLiveOrRadio() ? 0 : (s > 0 ? s : m_knownLength);
         Q_EMIT changed();
     });
     connect(&engine, &MediaEngine::volumeChanged, this, [this](double v) {
@@ -79,14 +79,18 @@ void PlaybackSession::diagnostic(const QString &code)
     m_activity.recordDiagnostic(code, m_attempts.currentUrl(), int(m_attempts.index()) + 1, playlistId());
 }
 
-QCoro::Task<void> PlaybackSession::playItem(CatalogItem item)
+QCoro::Task<void> PlaybackSession::playItem(CatalogItem item, double knownLength)
 {
     if (m_closed)
         co_return;
-    const QString title = item.kind() == QLatin1String("series")
+    // An episode is named with its series, a past programme with its channel. A programme of a
+    // channel's archive is reported as the channel's own kind: the operator licenses the archive
+    // with the live channel, and the panel knows no other kind.
+    const bool replay = item.kind() == QLatin1String("replay");
+    const QString title = item.kind() == QLatin1String("series") || replay
         ? item.category() + QStringLiteral(" · ") + item.title()
         : item.title();
-    m_activity.startPlayback(title, item.kind());
+    m_activity.startPlayback(title, replay ? QStringLiteral("live") : item.kind());
     const quint64 g = ++m_generation;
     m_watchdogTimer.stop();
     m_evaluationTimer.stop();
@@ -99,7 +103,8 @@ QCoro::Task<void> PlaybackSession::playItem(CatalogItem item)
     m_subtitleDecided = false;
     m_audioDecided = false;
     m_position = 0;
-    m_duration = 0;
+    m_knownLength = qMax(0.0, knownLength);
+    m_duration = m_knownLength;
     Q_EMIT changed();
 
     QPointer<PlaybackSession> self(this);

@@ -35,8 +35,10 @@ public:
         PlaybackTimings timings = {}, QObject *parent = nullptr);
     ~PlaybackSession() override;
 
-    // Starts an item; completes when its first attempt has finished (played or not).
-    QCoro::Task<void> playItem(CatalogItem item);
+    // Starts an item; completes when its first attempt has finished (played or not). `knownLength`
+    // (seconds) stands for the duration while the engine reports none: a past programme of a
+    // channel's archive is as long as the guide says, whatever its stream tells.
+    QCoro::Task<void> playItem(CatalogItem item, double knownLength = 0);
     // Stops for good: protected content was locked. No attempt runs afterwards.
     void block(const QString &message);
     // The screen closes: the activity record is told, and no continuation touches anything after.
@@ -107,6 +109,7 @@ private:
     bool m_playing = false;
     double m_position = 0;
     double m_duration = 0;
+    double m_knownLength = 0;
     double m_volume = 100;
     bool m_subtitleDecided = false;
     bool m_audioDecided = false;

@@ -2,7 +2,9 @@
 #include "player/PlayerScreen.h"
 
 #include "app/AppController.h"
+#include "catalog/CatalogService.h"
 #include "catalog/ChannelNumbers.h"
+#include "guide/ArchiveProgrammes.h"
 #include "library/ContentProtection.h"
 
 #include <QCoroTimer>
@@ -13,7 +15,7 @@ QCoro::Task<void> PlayerScreen::playItem(CatalogItem item)
     if (m_closed)
         co_return;
     QPointer<PlayerScreen> self(this);
-    if (::isProtected(item) && m_controller && !m_controller->adultUnlocked) {
+    if (protects(item) && m_controller && !m_controller->adultUnlocked) {
         // The PIN dialog opens once the current event has been handled.
         QTimer yield;
         yield.setSingleShot(true);
@@ -25,19 +27,25 @@ QCoro::Task<void> PlayerScreen::playItem(CatalogItem item)
         if (!unlocked || !self || m_closed)
             co_return;
     }
-    if (m_started && item.id() != m_item.id())
+    const bool replay = item.kind() == QLatin1String("replay");
+    // The channel watched before is a channel: a past programme is not one.
+    if (m_started && item.id() != m_item.id() && !replay && !isReplay())
         m_previousItem = m_item;
+    if (!replay)
+        m_replay.reset();
     m_item = item;
     m_guideLines.clear();
+    m_programmes.clear();
     m_channels.setCurrentId(item.id());
     // The session starts the item before its first wait: its generation is the item's.
-    QCoro::Task<void> attempt = m_session->playItem(item);
+    QCoro::Task<void> attempt = m_session->playItem(item, replay && m_replay ? m_replay->length : 0);
     const quint64 generation = m_session->generation();
-    loadGuideLines(item);
+    loadGuideLines(item, true);
     co_await attempt;
     if (!self || m_closed || m_session->generation() != generation)
         co_return;
-    if (m_controller) {
+    // The history lists the catalogue's items; a past programme is none of them.
+    if (m_controller && !replay) {
         QPointer<AppController> controller = m_controller;
         try {
             co_await controller->recordHistory(item.id());
@@ -54,6 +62,54 @@ void PlayerScreen::playRow(int row)
 {
     if (row >= 0 && row < m_channels.count())
         playItem(m_channels.items().at(row));
+}
+
+void PlayerScreen::playProgrammeRow(int row)
+{
+    if (const std::optional<GuideProgramme> programme = m_programmes.replayableAt(row))
+        playReplay(*programme);
+}
+
+QCoro::Task<void> PlayerScreen::playReplay(GuideProgramme programme)
+{
+    const CatalogItem channel = m_item;
+    if (m_closed || m_openingReplay || channel.kind() != QLatin1String("live"))
+        co_return;
+    QPointer<PlayerScreen> self(this);
+    m_openingReplay = true;
+    const std::shared_ptr<CatalogService> service = m_guideService;
+    std::optional<CatalogItem> replay;
+    try {
+        replay = co_await openReplay(*service, channel, programme);
+    } catch (...) { }
+    if (!self || m_closed)
+        co_return;
+    m_openingReplay = false;
+    if (!replay) {
+        showNotice(QString::fromUtf8(replayUnavailableText));
+        co_return;
+    }
+    // The viewer moved to another channel meanwhile: that choice stands.
+    if (m_item.id() != channel.id())
+        co_return;
+    const double length = double(qMax<qint64>(0, programme.stopSeconds() - programme.startSeconds()));
+    m_replay = ReplayOrigin { channel, length, true };
+    m_hideTimer.stop();
+    m_fullControls = true;
+    m_controlsVisible = true;
+    Q_EMIT changed();
+    co_await playItem(*replay);
+}
+
+void PlayerScreen::returnToChannel()
+{
+    const CatalogItem channel = m_replay->channel;
+    m_replay.reset();
+    m_hideTimer.stop();
+    m_fullControls = false;
+    m_controlsVisible = true;
+    Q_EMIT changed();
+    playItem(channel);
 }
 
 void PlayerScreen::retry()
@@ -175,6 +231,10 @@ void PlayerScreen::enterFullControls()
 
 bool PlayerScreen::back()
 {
+    if (returnsToChannel()) {
+        returnToChannel();
+        return false;
+    }
     if (isLive() && m_fullControls) {
         m_hideTimer.stop();
         m_fullControls = false;
@@ -188,6 +248,10 @@ bool PlayerScreen::back()
 
 void PlayerScreen::errorBack()
 {
+    if (returnsToChannel()) {
+        returnToChannel();
+        return;
+    }
     if (isLive()) {
         m_fullControls = false;
         Q_EMIT changed();
@@ -198,6 +262,10 @@ void PlayerScreen::errorBack()
 
 void PlayerScreen::leave()
 {
+    if (returnsToChannel()) {
+        returnToChannel();
+        return;
+    }
     close();
 }
 

@@ -2,7 +2,7 @@ import QtQuick
 
 // The player's symbols, drawn in code: "back", "play", "pause", "previous", "next", "replay10",
 // "forward10", "subtitles", "subtitlesOff", "audio", "aspect", "volumeUp", "volumeOff",
-// "fullscreen", "tv", "error".
+// "fullscreen", "tv", "error", "replay".
 Canvas {
     id: icon
 
@@ -146,6 +146,15 @@ Canvas {
             c.strokeRect(s * 0.1, s * 0.26, s * 0.8, s * 0.54);
             line([0.36, 0.1, 0.5, 0.24, 0.64, 0.1]);
             c.stroke();
+            break;
+        case "replay":
+            // A circle turning back, with a play mark inside: a programme to watch again.
+            c.beginPath();
+            c.arc(m, m, s * 0.38, Math.PI * 1.25, Math.PI * 0.95, false);
+            c.stroke();
+            line([0.1, 0.2, 0.22, 0.36, 0.38, 0.26]);
+            c.stroke();
+            triangle(0.42, 0.36, 0.66, 0.5, 0.42, 0.64);
             break;
         case "error":
             c.beginPath();

@@ -2,7 +2,9 @@
 #include "player/PlayerScreen.h"
 
 #include "app/AppController.h"
+#include "app/ScreenStack.h"
 #include "catalog/CatalogService.h"
+#include "guide/ArchiveProgrammes.h"
 #include "library/ContentProtection.h"
 #include "player/MpvMediaEngine.h"
 #include "player/TimeText.h"
@@ -53,6 +55,12 @@ PlayerScreen::PlayerScreen(AppController &controller, CatalogItem item, QList<Ca
     });
     m_guideTimer.setInterval(guideRefresh);
     connect(&m_guideTimer, &QTimer::timeout, this, [this] { loadGuideLines(m_item); });
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(noticeDuration);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_notice.clear();
+        Q_EMIT changed();
+    });
     m_fullControls = m_item.kind() != QLatin1String("live");
     m_channels.setCurrentId(m_item.id());
 }
@@ -61,6 +69,32 @@ PlayerScreen::~PlayerScreen()
 {
     // The guide service may still be answering a request: it ends with its last user.
     close();
+}
+
+QCoro::Task<void> PlayerScreen::present(QPointer<ScreenStack> screens, PlayerScreen &player)
+{
+    if (!screens)
+        co_return;
+    const int id = screens->nextId();
+    QObject::connect(&player, &PlayerScreen::closed, screens, [screens, id] {
+        if (screens)
+            screens->close(id);
+    });
+    // The view exists once the push has been asked for: the first item may need its PIN dialog.
+    QVariantMap properties;
+    properties.insert(QStringLiteral("screen"), QVariant::fromValue<QObject *>(&player));
+    QCoro::Task<void> shown = screens->push(QString::fromUtf8(viewFile), properties);
+    player.start();
+    co_await shown;
+    player.close();
+}
+
+void PlayerScreen::setReplayOf(CatalogItem channel, const GuideProgramme &programme)
+{
+    if (m_started)
+        return;
+    const double length = double(qMax<qint64>(0, programme.stopSeconds() - programme.startSeconds()));
+    m_replay = ReplayOrigin { std::move(channel), length, false };
 }
 
 void PlayerScreen::start()
@@ -102,6 +136,7 @@ void PlayerScreen::close()
     m_session->close();
     m_hideTimer.stop();
     m_guideTimer.stop();
+    m_noticeTimer.stop();
     disconnect(m_controllerListener);
     m_engine->disconnect(this);
     m_guideService->close();
@@ -113,7 +148,24 @@ void PlayerScreen::close()
 
 bool PlayerScreen::showsProtectedPage() const
 {
-    return isBlocked() && ::isProtected(m_item) && m_controller && !m_controller->adultUnlocked;
+    return isBlocked() && protects(m_item) && m_controller && !m_controller->adultUnlocked;
+}
+
+// A past programme is as protected as its channel.
+bool PlayerScreen::protects(const CatalogItem &item) const
+{
+    if (::isProtected(item))
+        return true;
+    return item.kind() == QLatin1String("replay") && m_replay && ::isProtected(m_replay->channel);
+}
+
+void PlayerScreen::showNotice(const QString &text)
+{
+    if (m_closed)
+        return;
+    m_notice = text;
+    m_noticeTimer.start();
+    Q_EMIT changed();
 }
 
 QString PlayerScreen::positionText() const
@@ -156,7 +208,7 @@ void PlayerScreen::controllerChanged()
     if (m_closed || !m_controller)
         return;
     Q_EMIT changed();
-    if (!::isProtected(m_item) || m_controller->adultUnlocked || isBlocked())
+    if (!protects(m_item) || m_controller->adultUnlocked || isBlocked())
         return;
     m_session->block(QString::fromUtf8(protectedText));
     m_hideTimer.stop();
@@ -165,7 +217,7 @@ void PlayerScreen::controllerChanged()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> PlayerScreen::loadGuideLines(CatalogItem item)
+QCoro::Task<void> PlayerScreen::loadGuideLines(CatalogItem item, bool announceFailure)
 {
     if (m_closed || item.kind() != QLatin1String("live"))
         co_return;
@@ -177,16 +229,33 @@ QCoro::Task<void> PlayerScreen::loadGuideLines(CatalogItem item)
     const std::shared_ptr<CatalogService> service = m_guideService;
     m_guideLoading = true;
     Q_EMIT changed();
+    const auto current
+        = [&] { return self && !m_closed && service == m_guideService && m_item.id() == item.id(); };
     std::optional<QStringList> lines;
     try {
         lines = co_await service->nowNextLines(item);
     } catch (...) {
         // The earlier lines stay.
     }
-    if (!self || m_closed || service != m_guideService || m_item.id() != item.id())
+    if (!current())
         co_return;
+    // A channel with an archive lists its past programmes before the present ones.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::optional<ArchivedProgrammeList> past;
+    if (item.archive().isUsable()) {
+        try {
+            past = co_await archiveProgrammes(*service, item, now);
+        } catch (...) { }
+        if (!current())
+            co_return;
+        if (!past && announceFailure)
+            showNotice(QString::fromUtf8(archiveUnavailableText));
+    } else {
+        past = ArchivedProgrammeList();
+    }
     if (lines)
         m_guideLines = *lines;
+    m_programmes.show(past ? *past : m_programmes.past(), m_guideLines, now);
     m_guideLoading = false;
     Q_EMIT changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CatalogItem.h"
+#include "guide/GuideProgramme.h"
 #include "library/ParentalPinDialog.h"
 #include "platform/WakeLock.h"
 #include "player/ChannelListModel.h"
@@ -8,6 +9,7 @@
 #include "player/MediaEngine.h"
 #include "player/PictureFit.h"
 #include "player/PlaybackSession.h"
+#include "player/PreviewProgrammeModel.h"
 #include "player/TrackListModel.h"
 
 #include <QCoroTask>
@@ -20,6 +22,7 @@
 
 class AppController;
 class CatalogService;
+class ScreenStack;
 struct MediaEngineConfig;
 
 // The player: plays one item of a list at a time, full screen, and lets the viewer step through
@@ -58,14 +61,21 @@ class PlayerScreen : public QObject
     Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY changed)
     Q_PROPERTY(double subtitleSize READ subtitleSize NOTIFY changed)
     Q_PROPERTY(ChannelListModel *channels READ channels CONSTANT)
+    Q_PROPERTY(PreviewProgrammeModel *programmes READ programmes CONSTANT)
+    Q_PROPERTY(bool replay READ isReplay NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(TrackListModel *audioTracks READ audioTracks CONSTANT)
     Q_PROPERTY(TrackListModel *subtitleTracks READ subtitleTracks CONSTANT)
     Q_PROPERTY(ParentalPinDialog *pinDialog READ pinDialog CONSTANT)
 
 public:
+    static constexpr auto viewFile = "player/PlayerScreenView.qml";
     static constexpr std::chrono::milliseconds hideDelay { 7000 };
     static constexpr std::chrono::milliseconds guideRefresh { 300000 };
+    static constexpr std::chrono::milliseconds noticeDuration { 4000 };
     static constexpr auto protectedText = "Conteúdo protegido. Volta à lista e introduz o PIN.";
+    static constexpr auto archiveUnavailableText
+        = "Não foi possível carregar os programas anteriores deste canal.";
     static constexpr qint64 minCacheMegabytes = 16;
     static constexpr qint64 maxCacheMegabytes = 128;
 
@@ -83,6 +93,14 @@ public:
     static MediaEngineConfig engineConfig(const AppController &controller);
     static qint64 cacheMegabytes(qint64 setting);
 
+    // Shows the player on `screens` and starts it; ends, with the screen closed, once the viewer
+    // has left it (at once without a stack).
+    static QCoro::Task<void> present(QPointer<ScreenStack> screens, PlayerScreen &player);
+
+    // Before the start: the first item is a past programme of `channel`'s archive (an item of kind
+    // "replay"), `programme` long. Its channel's protection applies, and "Voltar" leaves the player.
+    void setReplayOf(CatalogItem channel, const GuideProgramme &programme);
+
     // Screen start: volume, subscriptions, the first item and the guide refresh.
     void start();
     // Screen close, once: the activity record is told, timers and the engine stop. `closed` follows.
@@ -96,6 +114,11 @@ public:
     QString title() const { return currentItem().title(); }
     QString category() const { return currentItem().category(); }
     bool isLive() const { return currentItem().kind() == QLatin1String("live"); }
+    // A past programme of a channel's archive plays.
+    bool isReplay() const { return currentItem().kind() == QLatin1String("replay"); }
+    // "Voltar" returns to the channel the replay was chosen on, in the live preview.
+    bool returnsToChannel() const { return isReplay() && m_replay && m_replay->returnsToChannel; }
+    QString notice() const { return m_notice; }
     bool fullControls() const { return m_fullControls; }
     bool controlsVisible() const { return m_controlsVisible; }
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
@@ -119,6 +142,7 @@ public:
     QString subtitleText() const { return m_session->subtitleText(); }
     double subtitleSize() const;
     ChannelListModel *channels() { return &m_channels; }
+    PreviewProgrammeModel *programmes() { return &m_programmes; }
     TrackListModel *audioTracks() { return &m_audioTracks; }
     TrackListModel *subtitleTracks() { return &m_subtitleTracks; }
     ParentalPinDialog *pinDialog() { return &m_pinDialog; }
@@ -128,6 +152,10 @@ public:
     // Starts an item; completes when its first attempt has finished, or at once when refused.
     QCoro::Task<void> playItem(CatalogItem item);
     Q_INVOKABLE void playRow(int row);
+    // OK on a row of the live preview's programmes: a past one the archive holds plays from its
+    // start, in the full controls; others do nothing.
+    Q_INVOKABLE void playProgrammeRow(int row);
+    QCoro::Task<void> playReplay(GuideProgramme programme);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void showControls();
     // A tap on the picture: hidden controls show, shown ones hide at once.
@@ -177,9 +205,20 @@ Q_SIGNALS:
     void itemStarted(const QString &id);
 
 private:
+    // Where a replay came from.
+    struct ReplayOrigin
+    {
+        CatalogItem channel;
+        double length = 0; // the programme's length in seconds
+        bool returnsToChannel = false;
+    };
+
     void controllerChanged();
     void sessionChanged();
-    QCoro::Task<void> loadGuideLines(CatalogItem item);
+    bool protects(const CatalogItem &item) const;
+    void returnToChannel();
+    void showNotice(const QString &text);
+    QCoro::Task<void> loadGuideLines(CatalogItem item, bool announceFailure = false);
     QCoro::Task<void> storeVolume(double volume);
     QCoro::Task<void> storeSubtitleSize(double size);
 
@@ -189,12 +228,17 @@ private:
     std::unique_ptr<PlaybackSession> m_session;
     std::shared_ptr<CatalogService> m_guideService;
     ChannelListModel m_channels;
+    PreviewProgrammeModel m_programmes;
     TrackListModel m_audioTracks { TrackListModel::Kind::Audio };
     TrackListModel m_subtitleTracks { TrackListModel::Kind::Subtitles };
     ParentalPinDialog m_pinDialog;
     WakeLock m_wakeLock;
     CatalogItem m_item;
     std::optional<CatalogItem> m_previousItem;
+    std::optional<ReplayOrigin> m_replay;
+    bool m_openingReplay = false;
+    QString m_notice;
+    QTimer m_noticeTimer;
     QMetaObject::Connection m_controllerListener;
     QTimer m_hideTimer;
     QTimer m_guideTimer;

@@ -121,6 +121,28 @@ FocusScope {
         }
     }
 
+    // A short message, such as a past programme that could not be opened.
+    Rectangle {
+        objectName: "playerNotice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        visible: view.screen.notice.length > 0
+        width: Math.min(parent.width - 48, noticeLabel.implicitWidth + 40)
+        height: noticeLabel.implicitHeight + 24
+        radius: Theme.radius
+        color: Theme.surface
+        Label {
+            id: noticeLabel
+            objectName: "playerNoticeText"
+            anchors.centerIn: parent
+            width: parent.width - 40
+            text: view.screen.notice
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+
     TrackSheet {
         id: sheet
         screen: view.screen

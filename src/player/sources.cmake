@@ -16,6 +16,7 @@ list(APPEND ORVO_UI_SOURCES
   player/VideoRenderer.cpp player/VideoRenderer.h
   player/VideoView.cpp player/VideoView.h
   player/ChannelListModel.cpp player/ChannelListModel.h
+  player/PreviewProgrammeModel.cpp player/PreviewProgrammeModel.h
   player/ControllerActivity.cpp player/ControllerActivity.h
   player/PlayerScreen.cpp player/PlayerScreen.h player/PlayerControls.cpp
   player/TrackListModel.cpp player/TrackListModel.h)

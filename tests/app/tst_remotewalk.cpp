@@ -34,11 +34,7 @@ class RemoteWalkTest : public QObject
     std::unique_ptr<TemporaryProfile> m_profile;
     std::unique_ptr<ShellFixture> m_shell;
 
-    void press(Qt::Key key, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(m_shell->window(), key);
-    }
+    void press(Qt::Key key, int times = 1) { m_shell->press(key, times); }
 
     void type(const QString &digits)
     {
@@ -46,28 +42,12 @@ class RemoteWalkTest : public QObject
             QTest::keyClick(m_shell->window(), c.toLatin1());
     }
 
-    // Presses `key` until `name` has the focus, at most `limit` times; the names passed on the way.
     QStringList pressUntil(Qt::Key key, const QString &name, int limit)
     {
-        QStringList path;
-        for (int i = 0; i < limit && m_shell->focusedName() != name; ++i) {
-            press(key);
-            QTest::qWait(20);
-            path.append(m_shell->focusedName());
-        }
-        return path;
+        return m_shell->pressUntil(key, name, limit);
     }
-
-    bool waitFocus(const QString &name, int ms = 5000)
-    {
-        return QTest::qWaitFor([&] { return m_shell->focusedName() == name; }, ms);
-    }
-
-    QString topName() const
-    {
-        QObject *top = m_shell->topView();
-        return top ? top->objectName() : QString();
-    }
+    bool waitFocus(const QString &name, int ms = 5000) { return m_shell->waitFocus(name, ms); }
+    QString topName() const { return m_shell->topName(); }
 
     int gridIndex() const
     {

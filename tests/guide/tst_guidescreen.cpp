@@ -5,6 +5,7 @@
 #include "support/RecordingHttpServer.h"
 #include "support/ScriptedHttpServer.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -188,6 +189,93 @@ private Q_SLOTS:
         QVERIFY(!model.data(model.index(0), GuideProgrammeModel::OnAirRole).toBool());
         screen.closeProgramme();
         QCOMPARE(redraws.size(), 2);
+    }
+
+    // The past programmes of a channel stay before its present ones only when the playlist's live
+    // channel for it keeps an archive reaching back to them (the channel found by its guide id,
+    // else by its name); those the archive holds carry the replay mark.
+    void pastProgrammesOfChannelsWithAnArchive_data()
+    {
+        QTest::addColumn<QString>("guideId");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<int>("replayable");
+        const QStringList present { QStringLiteral("Canal Um · Notícias"),
+            QStringLiteral("Canal Um · Filme da noite"), QStringLiteral("Desporto 2 · Futebol") };
+        const QStringList withPast
+            = QStringList { QStringLiteral("Canal Um · Manhã"), QStringLiteral("Canal Um · Tarde") }
+            + present;
+        QTest::newRow("found by guide id") << "1"
+                                           << "Outro nome" << 1 << withPast << 2;
+        QTest::newRow("found by name, any letter case") << ""
+                                                        << "CANAL UM" << 1 << withPast << 2;
+        QTest::newRow("a guide id of another channel") << "9"
+                                                       << "Canal Um" << 1 << present << 0;
+        QTest::newRow("no archive") << "1"
+                                    << "Canal Um" << 0 << present << 0;
+        QTest::newRow("two days reach the day before yesterday")
+            << "1"
+            << "Canal Um" << 2
+            << QStringList { QStringLiteral("Canal Um · Anteontem"), QStringLiteral("Canal Um · Manhã"),
+                   QStringLiteral("Canal Um · Tarde") }
+                + present
+            << 3;
+    }
+
+    void pastProgrammesOfChannelsWithAnArchive()
+    {
+        QFETCH(QString, guideId);
+        QFETCH(QString, title);
+        QFETCH(int, days);
+        QFETCH(QStringList, headings);
+        QFETCH(int, replayable);
+        m_server.answer(QStringLiteral("/past.xml"),
+            Answer::text(xmltv({ { "Canal Um", "Anteontem", -36 * 60, 60 },
+                             { "Canal Um", "Manhã", -6 * 60, 60 }, { "Canal Um", "Tarde", -3 * 60, 60 },
+                             { "Canal Um", "Notícias", -10, 60 }, { "Canal Um", "Filme da noite", 50, 120 },
+                             { "Desporto 2", "Já acabou", -120, 60 }, { "Desporto 2", "Futebol", 0, 90 } }),
+                200, "text/xml"));
+        CatalogItem::Fields fields;
+        fields.id = QStringLiteral("c1");
+        fields.title = title;
+        fields.kind = QStringLiteral("live");
+        fields.epgChannelId = guideId;
+        fields.url = QStringLiteral("http://127.0.0.1:9/um.ts");
+        if (days > 0)
+            fields.archive = ArchiveInfo { ArchiveInfo::Form::Shift, days, {} };
+        GuideScreen screen;
+        screen.setPlaylist(entryWithGuide(QStringLiteral("/past.xml")));
+        screen.setLiveItems({ CatalogItem(fields) });
+        load(screen);
+        GuideProgrammeModel &model = *screen.programmes();
+        QCOMPARE(::headings(model), headings);
+        int marked = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString times = model.data(model.index(row), GuideProgrammeModel::TimesRole).toString();
+            const bool past = model.data(model.index(row), GuideProgrammeModel::PastRole).toBool();
+            QCOMPARE(model.isReplayable(row), times.endsWith(u" · Rever"));
+            QCOMPARE(model.data(model.index(row), GuideProgrammeModel::ReplayableRole).toBool(),
+                model.isReplayable(row));
+            // A past programme names its day.
+            QVERIFY2(!past
+                    || QRegularExpression(QStringLiteral("^(Hoje|Ontem|\\d\\d/\\d\\d) · \\d\\d:\\d\\d – "))
+                           .match(times)
+                           .hasMatch(),
+                qPrintable(times));
+            marked += model.isReplayable(row) ? 1 : 0;
+        }
+        QCOMPARE(marked, replayable);
+
+        // OK on a past programme with nowhere to play it (no player stack): a short message, no
+        // dialog; on a present one, its dialog.
+        if (replayable > 0) {
+            screen.activate(0);
+            QCOMPARE(screen.message(), QStringLiteral("Este programa não está disponível para rever."));
+            QVERIFY(!screen.isProgrammeOpen());
+        }
+        screen.activate(int(headings.size()) - 1);
+        QVERIFY(screen.isProgrammeOpen());
     }
 
     void loadsShowsAndFilters()

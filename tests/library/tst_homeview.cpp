@@ -6,6 +6,7 @@
 #include "library/HomeScreen.h"
 
 #include "support/AwaitTask.h"
+#include "support/RecordingHttpServer.h"
 #include "support/TemporaryProfile.h"
 
 #include <QDir>
@@ -267,6 +268,49 @@ private Q_SLOTS:
         QTest::qWait(300);
         save(window.get(), QStringLiteral("home-pin.png"));
         home->pinDialog()->cancel();
+    }
+
+    // Live channels whose source keeps an archive (M3U catch-up, Xtream "tv_archive") wear the
+    // replay mark on their tile; the others, and an archive of no days, do not.
+    void replayMarkOnChannelsWithAnArchive()
+    {
+        RecordingHttpServer provider;
+        provider.answer(QStringLiteral("/lista.m3u"),
+            RecordingHttpServer::Answer::text(
+                "#EXTM3U\n"
+                "#EXTINF:-1 catchup=\"default\" catchup-days=\"2\" "
+                "catchup-source=\"http://127.0.0.1:9/a?{utc}\","
+                "Com Arquivo\nhttp://127.0.0.1:9/a.ts\n"
+                "#EXTINF:-1,Sem Arquivo\nhttp://127.0.0.1:9/b.ts\n"
+                "#EXTINF:-1 catchup=\"shift\" catchup-days=\"0\",Arquivo Vazio\nhttp://127.0.0.1:9/c.ts\n"));
+        auto controller = makeController();
+        controller->playlists = { PlaylistEntry { { QStringLiteral("id"), QStringLiteral("p1") },
+            { QStringLiteral("name"), QStringLiteral("Lista") },
+            { QStringLiteral("type"), QStringLiteral("m3u") },
+            { QStringLiteral("url"), provider.url(QStringLiteral("/lista.m3u")).toString() } } };
+        std::unique_ptr<QQuickWindow> window(show(*controller, { 1280, 720 }));
+        HomeScreen *home = screenOf(window.get());
+        QVERIFY(home);
+        QVERIFY(QTest::qWaitFor([&] { return home->contentState() == u"grid" && !home->loading(); }, 10000));
+        auto *grid = find(window.get(), QStringLiteral("library-grid-live"));
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->property("count").toInt(), 3);
+        // The tiles as laid out, each with its mark.
+        QMap<QString, bool> marks;
+        QTRY_VERIFY(grid->property("contentItem").value<QQuickItem *>());
+        const auto readMarks = [&] {
+            marks.clear();
+            for (QQuickItem *tile : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (auto *mark = tile->findChild<QQuickItem *>(QStringLiteral("tileReplayMark")))
+                    marks.insert(tile->property("title").toString(), mark->isVisible());
+            }
+            return marks.size() == 3;
+        };
+        QVERIFY2(QTest::qWaitFor(readMarks, 3000), qPrintable(QStringList(marks.keys()).join(u',')));
+        QCOMPARE(marks.value(QStringLiteral("Com Arquivo")), true);
+        QCOMPARE(marks.value(QStringLiteral("Sem Arquivo")), false);
+        QCOMPARE(marks.value(QStringLiteral("Arquivo Vazio")), false);
+        save(window.get(), QStringLiteral("home-replay-mark.png"));
     }
 
     // Over the live channels, digits open the channel with that number (the demo's Xtream

@@ -257,6 +257,42 @@ private Q_SLOTS:
                 QStringLiteral("remember p1:live:3 1") }));
     }
 
+    // A past programme of a channel's archive plays like a film: one try per address, no watchdog,
+    // the programme's length while the engine knows none (and the engine's once it does), never
+    // remembered as the last channel; the panel hears the channel and the programme as "live".
+    void replayPlaysLikeAFilmAndIsReportedAsTheChannel()
+    {
+        Fixture f;
+        CatalogItem::Fields fields = xtreamItem(QStringLiteral("live")).fields();
+        fields.id += QStringLiteral("@1765800000");
+        fields.kind = QStringLiteral("replay");
+        fields.title = QStringLiteral("Telejornal");
+        fields.category = QStringLiteral("Canal 7");
+        const CatalogItem replay(fields);
+        QVERIFY(!awaitTask(f.session.playItem(replay, 1800)));
+        QCOMPARE(f.activity.calls.first(), QStringLiteral("start Canal 7 · Telejornal live"));
+        QVERIFY(!f.engine.lastEndIsFailure);
+        QCOMPARE(f.session.duration(), 1800.0);
+        Q_EMIT f.engine.durationChanged(0);
+        QCOMPARE(f.session.duration(), 1800.0);
+        f.engine.play();
+        QTest::qWait(500); // longer than the watchdog: a replay has none
+        QVERIFY(!f.session.errorText());
+        Q_EMIT f.engine.durationChanged(1795.5);
+        QCOMPARE(f.session.duration(), 1795.5);
+        QVERIFY(f.activity.calls.filter(QStringLiteral("remember")).isEmpty());
+
+        // Started again and refused: the next address at once, not the first one a second time.
+        QVERIFY(!awaitTask(f.session.playItem(replay, 1800)));
+        f.engine.fail(QStringLiteral("Connection refused"));
+        QTRY_COMPARE(f.engine.opened.size(), 3);
+        QCOMPARE(f.engine.opened.at(2), replay.alternativeUrls().at(1));
+
+        // The next item starts without the replay's length.
+        QVERIFY(!awaitTask(f.session.playItem(singleItem(QStringLiteral("vod")))));
+        QCOMPARE(f.session.duration(), 0.0);
+    }
+
     void errorDuringOpenIsJudgedAfterItReturns()
     {
         Fixture f;

@@ -172,6 +172,34 @@ QString ShellFixture::focusedName() const
     return item->property("text").toString();
 }
 
+QString ShellFixture::topName() const
+{
+    QObject *top = topView();
+    return top ? top->objectName() : QString();
+}
+
+void ShellFixture::press(Qt::Key key, int times)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(window(), key);
+}
+
+QStringList ShellFixture::pressUntil(Qt::Key key, const QString &name, int limit)
+{
+    QStringList path;
+    for (int i = 0; i < limit && focusedName() != name; ++i) {
+        press(key);
+        QTest::qWait(20);
+        path.append(focusedName());
+    }
+    return path;
+}
+
+bool ShellFixture::waitFocus(const QString &name, int ms)
+{
+    return QTest::qWaitFor([&] { return focusedName() == name; }, ms);
+}
+
 QList<RecordingHttpServer::Request> ShellFixture::requestsEndingWith(const QString &suffix) const
 {
     QList<RecordingHttpServer::Request> matching;

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class AppController;
@@ -48,6 +49,14 @@ public:
     QString focusedName() const;
     QQuickItem *find(const QString &objectName) const;
     QObject *findObject(const QString &objectName) const;
+    // The objectName of the view on top of the stack.
+    QString topName() const;
+
+    // Keys as a remote sends them, to the window.
+    void press(Qt::Key key, int times = 1);
+    // Presses `key` until `name` has the focus, at most `limit` times; the names passed on the way.
+    QStringList pressUntil(Qt::Key key, const QString &name, int limit);
+    bool waitFocus(const QString &name, int ms = 5000);
 
     // Requests whose path ends with `suffix`.
     QList<RecordingHttpServer::Request> requestsEndingWith(const QString &suffix) const;
