@@ -1,5 +1,6 @@
 #include "catalog/CatchupAddress.h"
 
+#include "catalog/AdultCategory.h"
 #include "catalog/StreamAddress.h"
 
 #include <QRegularExpression>
@@ -197,6 +198,9 @@ std::optional<CatalogItem> replayItem(const CatalogItem &channel, const QString 
     fields.id = channel.id() % u'@' % QString::number(window.start.toSecsSinceEpoch());
     fields.title = programmeTitle.isEmpty() ? channel.title() : programmeTitle;
     fields.category = channel.title();
+    // The replay is named after its channel, not its category: an adult channel's protection
+    // travels with it as the item's own mark.
+    fields.adult = channel.adult() || isAdultCategory(channel.category());
     fields.kind = QStringLiteral("replay");
     fields.channelNumber.clear();
     fields.archive = {};

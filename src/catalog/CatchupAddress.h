@@ -28,7 +28,8 @@ QString xtreamTimeshiftUrl(const QString &host, const QString &username, const Q
     const QString &streamId, const ReplayWindow &window, const QTimeZone &serverZone);
 
 // A playable item for a past programme of a live channel: kind "replay", titled with the
-// programme, its category the channel's title, the channel's playlist, headers and logo. An Xtream
+// programme, its category the channel's title, the channel's playlist, headers and logo; adult
+// when the channel is adult or stands in an adult category. An Xtream
 // replay's address is the timeshift .ts address on the channel's host; its alternatives are the
 // .m3u8 form and the account's other servers, as for a live stream. Nothing when the channel has
 // no usable archive.

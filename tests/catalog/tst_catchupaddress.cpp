@@ -237,6 +237,22 @@ private Q_SLOTS:
         QCOMPARE(replay->headers().value(u"User-Agent"_s), u"Caixa"_s);
     }
 
+    // A replay is named after its channel, so the protection of an adult channel must travel with
+    // the item itself.
+    void replayOfAnAdultChannelIsAdult()
+    {
+        const QList<CatalogItem> items = parseM3u(
+            u"#EXTM3U catchup=\"shift\"\n#EXTINF:-1 group-title=\"Adultos 18+\",Canal X\nhttp://s.example/x.ts\n"
+            "#EXTINF:-1 group-title=\"Notícias\",Canal N\nhttp://s.example/n.ts\n"_s,
+            QUrl(u"http://s.example/list.m3u"_s));
+        QCOMPARE(items.size(), 2);
+        const std::optional<CatalogItem> adult = replayItem(items.at(0), u"T"_s, evening, QTimeZone::utc());
+        const std::optional<CatalogItem> news = replayItem(items.at(1), u"T"_s, evening, QTimeZone::utc());
+        QVERIFY(adult && news);
+        QVERIFY(adult->adult());
+        QVERIFY(!news->adult());
+    }
+
     void noReplayWithoutAnArchive()
     {
         QVERIFY(!replayItem(xtreamChannel({}), u"T"_s, evening, QTimeZone::utc()));
