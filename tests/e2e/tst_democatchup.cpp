@@ -1,5 +1,7 @@
 #include "catalog/CatalogService.h"
+#include "catalog/CatchupAddress.h"
 #include "guide/ArchiveProgrammes.h"
+#include "guide/NowNext.h"
 #include "support/AwaitTask.h"
 #include "support/DemoServerProcess.h"
 #include "support/PlainHttp.h"
@@ -26,7 +28,9 @@ private:
         return PlaylistEntry { { u"id"_s, u"demo-xtream"_s }, { u"type"_s, u"xtream"_s },
                                { u"host"_s, m_demo.deadHost() },
                                { u"hosts"_s, QJsonArray { m_demo.deadHost(), m_demo.base() } },
-                               { u"username"_s, m_demo.username() }, { u"password"_s, m_demo.password() } };
+                               { u"username"_s, m_demo.username() }, { u"password"_s, m_demo.password() },
+                               // as the demo's own configuration gives it: the first host is down
+                               { u"epgUrl"_s, QString(m_demo.base() + u"/xmltv.php?username=demo&password=orvo-demo"_s) } };
     }
     PlaylistEntry m3u() const
     {
@@ -86,6 +90,27 @@ private:
         service.close();
     }
 
+    // What the guide screen lists for the channel: the playlist's guide read with the archive's days,
+    // the channel's programmes found by its guide id, yesterday's among them, in the archive.
+    void guideHoldsYesterday(const PlaylistEntry &entry)
+    {
+        CatalogService service;
+        const CatalogItem channel = archivedChannel(service, entry);
+        QVERIFY(channel.archive().isUsable());
+        const auto guide = awaitTask(service.loadGuide(entry, channel.archive().days), 60s);
+        QVERIFY2(guide.ok(), qPrintable(guide.failure.value_or(QString())));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const ChannelMatch match(channel);
+        int yesterday = 0;
+        for (const GuideProgramme &programme : *guide.value) {
+            if (match.matches(programme) && programme.start().date() == now.addDays(-1).date()
+                && archiveCovers(channel.archive(), programme.start(), programme.stop(), now))
+                ++yesterday;
+        }
+        QVERIFY2(yesterday >= 20, qPrintable(QString::number(yesterday))); // a day of news
+        service.close();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -97,6 +122,12 @@ private Q_SLOTS:
         // The start is written in the server's zone, which the account answer names.
         replayTheLatestProgramme(xtream(), QRegularExpression::escape(m_demo.base())
                                      + u"/timeshift/demo/orvo-demo/(30|60)/\\d{4}-\\d\\d-\\d\\d:\\d\\d-(00|30)/101\\.ts"_s);
+    }
+
+    void guidesHoldYesterday()
+    {
+        guideHoldsYesterday(xtream());
+        guideHoldsYesterday(m3u());
     }
 
     void m3uReplay()
