@@ -325,10 +325,32 @@ FocusScope {
                         model: layout.screen.programmes
                         activeFocusOnTab: layout.screen.programmes.replayableCount > 0
                         keyNavigationEnabled: true
-                        // The present comes into sight, with the past above it.
+                        // The present comes into sight, with the past above it. Rows far down a
+                        // long archive are placed from an estimate of their height until they are
+                        // made (rows of one or two lines), so the view is placed again, a few
+                        // times at most, until the present row stands at its top.
                         onCountChanged: {
                             currentIndex = Math.min(layout.screen.programmes.pastCount, count - 1);
                             positionViewAtIndex(currentIndex, ListView.Beginning);
+                            presentAgain.tries = 0;
+                            presentAgain.restart();
+                        }
+                        Timer {
+                            id: presentAgain
+
+                            property int tries: 0
+                            interval: 100
+                            repeat: true
+                            onTriggered: {
+                                const list = programmeList;
+                                const row = list.currentItem;
+                                if (++tries > 6 || list.activeFocus || list.count === 0
+                                    || (row && Math.abs(row.y - list.contentY) < 1)) {
+                                    stop();
+                                    return;
+                                }
+                                list.positionViewAtIndex(list.currentIndex, ListView.Beginning);
+                            }
                         }
                         onActiveFocusOnTabChanged: if (!activeFocusOnTab && activeFocus) channelList.forceActiveFocus(Qt.TabFocusReason)
                         onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
