@@ -25,8 +25,7 @@ namespace {
 std::shared_ptr<CatalogService> newService()
 {
     // Deleted on the event loop: the last load to end may release it from inside a reply's signal.
-    return std::shared_ptr<CatalogService>(
-        new CatalogService, [](CatalogService *service) { service->deleteLater(); });
+    return std::shared_ptr<CatalogService>(new CatalogService, [](CatalogService *service) { service->deleteLater(); });
 }
 
 } // namespace
@@ -189,10 +188,10 @@ void GuideScreen::showMatches()
 void GuideScreen::updateContent()
 {
     const Content before = m_content;
-    m_content = m_loading        ? Content::Loading
-        : !m_errorText.isEmpty() ? Content::Error
-        : m_model.count() == 0   ? Content::Empty
-                                 : Content::List;
+    m_content = m_loading            ? Content::Loading
+        : !m_errorText.isEmpty()     ? Content::Error
+        : m_model.count() == 0       ? Content::Empty
+                                     : Content::List;
     if (m_content != before)
         Q_EMIT contentChanged();
 }
@@ -284,8 +283,8 @@ void GuideScreen::closeProgramme()
 
 QString GuideScreen::programmeDetails(const GuideProgramme &programme)
 {
-    QString text = programme.channelName() + QLatin1Char('\n') + clockText(programme.start())
-        + QStringLiteral(" – ") + clockText(programme.stop());
+    QString text = programme.channelName() + QLatin1Char('\n') + clockText(programme.start()) + QStringLiteral(" – ")
+        + clockText(programme.stop());
     const QString description = programme.description();
     if (!description.isEmpty())
         text += QStringLiteral("\n\n") + description;

@@ -7,15 +7,16 @@
 #include "guide/ArchiveProgrammes.h"
 #include "library/ContentProtection.h"
 
-#include <QCoroTimer>
 #include <QTimer>
+
+#include <QCoroTimer>
 
 QCoro::Task<void> PlayerScreen::playItem(CatalogItem item)
 {
     if (m_closed)
         co_return;
     QPointer<PlayerScreen> self(this);
-    if (protects(item) && m_controller && !m_controller->adultUnlocked) {
+    if (::isProtected(item) && m_controller && !m_controller->adultUnlocked) {
         // The PIN dialog opens once the current event has been handled.
         QTimer yield;
         yield.setSingleShot(true);
@@ -49,7 +50,8 @@ QCoro::Task<void> PlayerScreen::playItem(CatalogItem item)
         QPointer<AppController> controller = m_controller;
         try {
             co_await controller->recordHistory(item.id());
-        } catch (...) { }
+        } catch (...) {
+        }
     }
     if (!self || m_closed)
         co_return;
@@ -92,8 +94,7 @@ QCoro::Task<void> PlayerScreen::playReplay(GuideProgramme programme)
     // The viewer moved to another channel meanwhile: that choice stands.
     if (m_item.id() != channel.id())
         co_return;
-    const double length = double(qMax<qint64>(0, programme.stopSeconds() - programme.startSeconds()));
-    m_replay = ReplayOrigin { channel, length, true };
+    m_replay = ReplayOrigin { channel, lengthOf(programme), true };
     m_hideTimer.stop();
     m_fullControls = true;
     m_controlsVisible = true;
@@ -390,7 +391,8 @@ QCoro::Task<void> PlayerScreen::storeSubtitleSize(double size)
     change.subtitleSize = size;
     try {
         co_await controller->updateSettings(change);
-    } catch (...) { }
+    } catch (...) {
+    }
     if (self && !m_closed)
         Q_EMIT subtitleSizeStored();
 }

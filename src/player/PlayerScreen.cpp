@@ -93,8 +93,7 @@ void PlayerScreen::setReplayOf(CatalogItem channel, const GuideProgramme &progra
 {
     if (m_started)
         return;
-    const double length = double(qMax<qint64>(0, programme.stopSeconds() - programme.startSeconds()));
-    m_replay = ReplayOrigin { std::move(channel), length, false };
+    m_replay = ReplayOrigin { std::move(channel), lengthOf(programme), false };
 }
 
 void PlayerScreen::start()
@@ -148,15 +147,7 @@ void PlayerScreen::close()
 
 bool PlayerScreen::showsProtectedPage() const
 {
-    return isBlocked() && protects(m_item) && m_controller && !m_controller->adultUnlocked;
-}
-
-// A past programme is as protected as its channel.
-bool PlayerScreen::protects(const CatalogItem &item) const
-{
-    if (::isProtected(item))
-        return true;
-    return item.kind() == QLatin1String("replay") && m_replay && ::isProtected(m_replay->channel);
+    return isBlocked() && ::isProtected(m_item) && m_controller && !m_controller->adultUnlocked;
 }
 
 void PlayerScreen::showNotice(const QString &text)
@@ -208,7 +199,7 @@ void PlayerScreen::controllerChanged()
     if (m_closed || !m_controller)
         return;
     Q_EMIT changed();
-    if (!protects(m_item) || m_controller->adultUnlocked || isBlocked())
+    if (!::isProtected(m_item) || m_controller->adultUnlocked || isBlocked())
         return;
     m_session->block(QString::fromUtf8(protectedText));
     m_hideTimer.stop();

@@ -215,7 +215,11 @@ private:
 
     void controllerChanged();
     void sessionChanged();
-    bool protects(const CatalogItem &item) const;
+    // A programme's length in seconds, for a replay until the engine knows its duration.
+    static double lengthOf(const GuideProgramme &programme)
+    {
+        return double(qMax<qint64>(0, programme.stopSeconds() - programme.startSeconds()));
+    }
     void returnToChannel();
     void showNotice(const QString &text);
     QCoro::Task<void> loadGuideLines(CatalogItem item, bool announceFailure = false);
