@@ -3,7 +3,7 @@
 the demo catalogue drawn.
 
     xvfb-run -a bench/app/startup.py build/src/orvo-player [RUNS] [--demo PATH | --no-demo]
-                                     [--against OTHER-PLAYER]
+                                     [--against OTHER-PLAYER] [--floor PATH | --no-floor]
 
 Each start runs the player with ORVO_TRACE_STARTUP set, reads the steps it prints on standard error
 (milliseconds after the start of main) and ends it once the step awaited has come. Three kinds of
@@ -16,6 +16,11 @@ start, RUNS of each (medians are printed, inside the process and from the spawn)
   panel, the caches of an earlier start, to the demo catalogue drawn. Every start gets a demo
   server with fresh data: the panel refuses a device that registers again with another secret,
   and every fresh profile on this machine presents the same device identifier.
+
+The floor: bench_first_frame_floor (by default the one built beside the player) is started the
+same two ways in the same turns: a bare OpenGL window with a line of text, and a Material
+application window with a label. Nothing that draws a Qt Quick window on this machine starts
+faster; the player's first frame stands next to them.
 
 With --against, every start of the player is followed by the same start of OTHER-PLAYER (a build
 from before a change), so both meet the same load on the machine; both are reported.
@@ -39,6 +44,7 @@ LONGEST_FRAME = "longest frame (render thread)"
 
 
 def one_start(player, profile, cache, until, server=None):
+    """`player` is a program's path, or its path and arguments."""
     """The steps of one start: {step: (ms inside the process, ms from the spawn)}; None when `until`
     never came."""
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(profile, "config"), XDG_CACHE_HOME=cache,
@@ -51,7 +57,8 @@ def one_start(player, profile, cache, until, server=None):
         with open(settings, "w") as out:
             out.write(f"[General]\nserver={server}\n")
     spawned = time.monotonic()
-    process = subprocess.Popen([player], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
+    command = [player] if isinstance(player, str) else list(player)
+    process = subprocess.Popen(command, env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
     steps = {}
     lines = []
     longest_frame = 0
@@ -68,7 +75,7 @@ def one_start(player, profile, cache, until, server=None):
     process.terminate()
     process.wait(timeout=20)
     if until not in steps:
-        sys.stderr.write(f"startup.py: a start of {player} never reported “{until}”; it wrote:\n"
+        sys.stderr.write(f"startup.py: a start of {' '.join(command)} never reported “{until}”; it wrote:\n"
                          + "".join(lines[-20:]))
         return None
     steps[LONGEST_FRAME] = (longest_frame, None)
@@ -123,25 +130,38 @@ def main():
     arguments = sys.argv[1:]
     demo = None
     players = []
+    floor = None
     if "--no-demo" in arguments:
         arguments.remove("--no-demo")
         demo = ""
-    for option in ("--demo", "--against"):
+    if "--no-floor" in arguments:
+        arguments.remove("--no-floor")
+        floor = ""
+    for option in ("--demo", "--against", "--floor"):
         if option in arguments:
             at = arguments.index(option)
             if option == "--demo":
                 demo = arguments[at + 1]
+            elif option == "--floor":
+                floor = arguments[at + 1]
             else:
                 players.append(arguments[at + 1])
             del arguments[at:at + 2]
     players.insert(0, arguments[0])
+    build = os.path.join(os.path.dirname(os.path.abspath(players[0])), "..")
+    if floor is None:
+        floor = os.path.join(build, "bench", "app", "bench_first_frame_floor")
+    floors = {"floor: an OpenGL window with a line of text": (floor,),
+              "floor: a Material application window with a label": (floor, "--controls")}
+    if not floor or not os.path.exists(floor):
+        floors = {}
     runs = int(arguments[1]) if len(arguments) > 1 else 7
     if demo is None:
-        demo = os.path.join(os.path.dirname(os.path.abspath(players[0])), "..", "tools", "orvo-demo", "orvo-demo")
-    results = {player: {"fresh": [], "again": [], "demo": []} for player in players}
+        demo = os.path.join(build, "tools", "orvo-demo", "orvo-demo")
+    results = {player: {"fresh": [], "again": [], "demo": []} for player in players + list(floors.values())}
     with tempfile.TemporaryDirectory() as folder:
         for _ in range(runs):
-            for player in players:
+            for player in players + list(floors.values()):
                 with tempfile.TemporaryDirectory() as profile:
                     cache = os.path.join(profile, "cache")
                     results[player]["fresh"].append(one_start(player, profile, cache, "home screen drawn"))
@@ -155,9 +175,11 @@ def main():
             for _ in range(runs):
                 for player in players:
                     results[player]["demo"].append(demo_start(player, demo, folder, caches[player]))
-    for player in players:
-        if len(players) > 1:
-            print(f"\n== {player}")
+    names = {player: player for player in players}
+    names.update({command: name for name, command in floors.items()})
+    for player in names:
+        if len(names) > 1:
+            print(f"\n== {names[player]}")
         report("first start (empty profile and caches, no panel), to the home screen drawn",
                results[player]["fresh"])
         report("second start (same profile and caches)", results[player]["again"])
