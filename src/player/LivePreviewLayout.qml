@@ -54,6 +54,7 @@ FocusScope {
         RowLayout {
             objectName: "previewHeader"
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.preferredHeight: 44
             spacing: 4
 
@@ -67,6 +68,10 @@ FocusScope {
             Label {
                 objectName: "previewCategory"
                 Layout.fillWidth: true
+                // The whole height of the header, text centred: a wrapped label's own height can
+                // lag behind its width and would leave the name above the buttons' middle.
+                Layout.fillHeight: true
+                verticalAlignment: Text.AlignVCenter
                 text: layout.screen.category
                 color: Theme.accent
                 font.weight: 600

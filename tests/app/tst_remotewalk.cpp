@@ -277,6 +277,17 @@ private Q_SLOTS:
         QVERIFY2(waitPlaying(QStringLiteral("Desporto Dois")), qPrintable(playerState()));
         QVERIFY2(waitActivity(QStringLiteral("playing"), QStringLiteral("Desporto Dois")),
             QJsonDocument(lastActivity()).toJson().constData());
+        // The category's name stands level with the header's buttons.
+        QQuickItem *category = shell.find(QStringLiteral("previewCategory"));
+        QVERIFY(category);
+        const int alignment = category->property("verticalAlignment").toInt();
+        const qreal free = category->height() - category->property("contentHeight").toReal();
+        const qreal nameMiddle = category->mapToScene(QPointF(0, category->height() / 2)).y()
+            + (alignment == Qt::AlignTop ? -free / 2 : alignment == Qt::AlignBottom ? free / 2 : 0);
+        QQuickItem *back = shell.find(QStringLiteral("previewBackButton"));
+        const qreal buttonsMiddle = back->mapToScene(QPointF(0, back->height() / 2)).y();
+        QVERIFY2(qAbs(nameMiddle - buttonsMiddle) <= 2,
+            qPrintable(QStringLiteral("name at %1, buttons at %2").arg(nameMiddle).arg(buttonsMiddle)));
 
         // 2. Up in the list and OK: the other sports channel.
         QQuickItem *channels = shell.find(QStringLiteral("previewChannels"));
