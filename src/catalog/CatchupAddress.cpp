@@ -83,18 +83,30 @@ std::optional<QString> placeholderValue(
     return letter == name ? std::nullopt : std::optional<QString>(letter);
 }
 
-// The template with every known {name}, {name:argument} and ${name} replaced.
+// The template with every known {name}, {name:argument} and ${name} replaced. A placeholder holds
+// no brace: an opening brace inside one starts the next candidate, so a source full of braces is
+// read once, not once per brace.
 QString withPlaceholders(const QString &pattern, const ReplayWindow &window)
 {
     QString text;
     text.reserve(pattern.size() + 16);
     qsizetype at = 0;
+    qsizetype close = -1;
     while (at < pattern.size()) {
         const qsizetype open = pattern.indexOf(u'{', at);
-        const qsizetype close = open < 0 ? -1 : pattern.indexOf(u'}', open + 1);
-        if (close < 0) {
+        if (open >= 0 && close <= open)
+            close = pattern.indexOf(u'}', open + 1);
+        if (open < 0 || close < 0) {
             text += QStringView(pattern).mid(at);
             break;
+        }
+        const qsizetype inner = pattern.indexOf(u'{', open + 1);
+        if (inner >= 0 && inner < close) {
+            // Up to the inner brace, keeping a dollar sign before it for that placeholder.
+            const qsizetype next = pattern[inner - 1] == u'$' ? inner - 1 : inner;
+            text += QStringView(pattern).mid(at, next - at);
+            at = next;
+            continue;
         }
         const bool dollar = open > at && pattern[open - 1] == u'$';
         const QStringView inside = QStringView(pattern).mid(open + 1, close - open - 1);

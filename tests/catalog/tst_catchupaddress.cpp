@@ -78,6 +78,14 @@ private Q_SLOTS:
             << archive(Form::Default, u"http://a.example/{what}/{utc}"_s) << live << QString();
         QTest::newRow("default: a divisor that is none")
             << archive(Form::Default, u"http://a.example/{utc}/{duration:zero}"_s) << live << QString();
+        // Read once however many braces open before the first that closes (each opening brace
+        // used to send the reader to the end of the text again).
+        QTest::newRow("default: a flood of opening braces")
+            << archive(Form::Default, u"http://a.example/"_s + QString(2000000, u'{') + u"x}/{utc}"_s) << live
+            << QString();
+        QTest::newRow("default: a flood of placeholders with a bad divisor")
+            << archive(Form::Default, u"http://a.example/"_s + u"{duration:"_s.repeated(200000) + u"x}"_s)
+            << live << QString();
         QTest::newRow("default: not an address")
             << archive(Form::Default, u"arquivo {utc}"_s) << live << QString();
         QTest::newRow("default: a scheme for no stream")
