@@ -3,19 +3,41 @@
 //      the fast path must be those QUrl writes back)
 //   1: Xtream stream list of each kind, built into items
 //   2: series episodes
+//   3: an Xtream "get_simple_data_table" answer: past programmes, oldest first, ended by now,
+//      within the archive's days
+// Every live item with an archive (0 and 1) builds a replay address: none, or an absolute
+// stream address.
+#include "catalog/CatchupAddress.h"
 #include "catalog/Episodes.h"
 #include "catalog/M3uParser.h"
 #include "catalog/StreamAddress.h"
 #include "catalog/TextDecoding.h"
 #include "catalog/XtreamCatalog.h"
+#include "guide/ArchiveProgrammes.h"
 #include "net/Failure.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
+
+const QDateTime fuzzNow = QDateTime::fromSecsSinceEpoch(1797422400, Qt::UTC);
+
+void replayOf(const CatalogItem &channel)
+{
+    const ReplayWindow window { fuzzNow.addSecs(-7200), fuzzNow.addSecs(-3600), fuzzNow };
+    const std::optional<CatalogItem> replay
+        = replayItem(channel, QStringLiteral("Programa"), window, QTimeZone("Europe/Lisbon"));
+    if (!replay)
+        return;
+    const QUrl url(replay->url(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        std::abort();
+}
 
 void readEverything(const QList<CatalogItem> &items)
 {
@@ -24,6 +46,8 @@ void readEverything(const QList<CatalogItem> &items)
         (void)item.alternativeUrls();
         if (fields.id.isNull() && !fields.url.isNull())
             std::abort();
+        if (item.archive().isUsable())
+            replayOf(item);
     }
 }
 
@@ -70,6 +94,24 @@ void episodes(const QByteArray &bytes)
     }
 }
 
+void dataTable(const QByteArray &bytes)
+{
+    const QList<CatalogItem> channels = buildXtreamItems(
+        scanStreamList(QByteArrayLiteral(R"([{"stream_id": 7, "name": "Canal", "tv_archive": 1, "tv_archive_duration": 3}])"),
+            ItemKind::Live),
+        CategoryTable(), ItemKind::Live, account());
+    const ArchivedProgrammeList programmes
+        = simpleDataTableProgrammes(QJsonDocument::fromJson(bytes).object(), channels.first(), fuzzNow);
+    QDateTime previous;
+    for (const ArchivedProgramme &archived : programmes) {
+        const GuideProgramme &programme = archived.programme;
+        if (!(programme.start() < programme.stop()) || programme.stop() > fuzzNow
+            || programme.start() < fuzzNow.addDays(-3) || (previous.isValid() && !(previous < programme.start())))
+            std::abort();
+        previous = programme.start();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -77,15 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         m3u(bytes);
         break;
     case 1:
         xtream(bytes);
         break;
-    default:
+    case 2:
         episodes(bytes);
+        break;
+    default:
+        dataTable(bytes);
         break;
     }
     return 0;
