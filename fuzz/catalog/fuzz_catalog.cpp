@@ -96,17 +96,17 @@ void episodes(const QByteArray &bytes)
 
 void dataTable(const QByteArray &bytes)
 {
-    const QList<CatalogItem> channels = buildXtreamItems(
-        scanStreamList(QByteArrayLiteral(R"([{"stream_id": 7, "name": "Canal", "tv_archive": 1, "tv_archive_duration": 3}])"),
-            ItemKind::Live),
-        CategoryTable(), ItemKind::Live, account());
+    const QByteArray channel = R"([{"stream_id": 7, "name": "Canal", "tv_archive": 1, "tv_archive_duration": 3}])";
+    const QList<CatalogItem> channels
+        = buildXtreamItems(scanStreamList(channel, ItemKind::Live), CategoryTable(), ItemKind::Live, account());
     const ArchivedProgrammeList programmes
         = simpleDataTableProgrammes(QJsonDocument::fromJson(bytes).object(), channels.first(), fuzzNow);
     QDateTime previous;
     for (const ArchivedProgramme &archived : programmes) {
         const GuideProgramme &programme = archived.programme;
         if (!(programme.start() < programme.stop()) || programme.stop() > fuzzNow
-            || programme.start() < fuzzNow.addDays(-3) || (previous.isValid() && !(previous < programme.start())))
+            || programme.start() < fuzzNow.addDays(-3)
+            || (previous.isValid() && !(previous < programme.start())))
             std::abort();
         previous = programme.start();
     }
