@@ -475,6 +475,10 @@ private:
         if (isCanonicalStreamUrl(line, &path)) {
             row.url = span(line);
         } else {
+            // No reference holds an angle bracket, and the tolerant reader below would take one:
+            // a web page served in place of the list (a provider's error page) makes no channels.
+            if (std::memchr(line.data(), '<', line.size()) || std::memchr(line.data(), '>', line.size()))
+                return;
             const QUrl reference(QString::fromUtf8(line.data(), qsizetype(line.size())));
             if (!reference.isValid())
                 return;

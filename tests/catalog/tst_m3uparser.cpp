@@ -277,6 +277,21 @@ private Q_SLOTS:
         QCOMPARE(items.at(2).url(), u"http://s.example/A%20b"_s);
     }
 
+    // A web page in place of the list (a provider's error page) is no list of addresses; a line of
+    // markup among real entries is skipped like any unusable address, its description kept.
+    void markupIsNoAddress()
+    {
+        const QString errorPage = u"<html>\r\n<head><title>404 Not Found</title></head>\r\n<body>\r\n"
+                                  "<center><h1>404 Not Found</h1></center>\r\n<hr><center>nginx</center>\r\n"
+                                  "</body>\r\n</html>\r\n"_s;
+        QCOMPARE(parse(errorPage).size(), 0);
+        QCOMPARE(parse(u"<!DOCTYPE html>\n<p>Conta expirada</p>\n"_s).size(), 0);
+        const auto items = parse(u"#EXTINF:-1,Um\nhttp://s/1\n#EXTINF:-1,Dois\n<br>\nhttp://s/2\n"_s);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(1).title(), u"Dois"_s);
+        QCOMPARE(items.at(1).url(), u"http://s/2"_s);
+    }
+
     void bareAddressesAreNumberedInGeral()
     {
         const auto items = parse(u"http://s/1\r\nhttp://s/2\rhttp://s/3"_s);
