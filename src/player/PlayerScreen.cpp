@@ -53,7 +53,7 @@ PlayerScreen::PlayerScreen(AppController &controller, CatalogItem item, QList<Ca
         m_controlsVisible = false;
         Q_EMIT changed();
     });
-    m_guideTimer.setInterval(guideRefresh);
+    m_guideTimer.setInterval(options.timings.guideRefresh);
     connect(&m_guideTimer, &QTimer::timeout, this, [this] { loadGuideLines(m_item); });
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(noticeDuration);

@@ -13,6 +13,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimeZone>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(OrvoPlugin)
@@ -32,6 +33,32 @@ QByteArray programme(const char *channel, const QDateTime &start, const QDateTim
 {
     return "<programme start=\"" + stamp(start) + "\" stop=\"" + stamp(stop) + "\" channel=\"" + channel
         + "\"><title>" + title + "</title></programme>";
+}
+
+// Two days of half-hour programmes of "arquivo" up to 24 hours after `now`, every other title long
+// enough to take two lines in a narrow list; `extra` more programmes at the end.
+QByteArray twoDayGuide(const QDateTime &now, int extra = 0)
+{
+    const QDateTime first
+        = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 1800 * 1800 - 2 * 86400, QTimeZone::utc());
+    QByteArray document = "<?xml version=\"1.0\"?><tv>"
+                          "<channel id=\"arquivo\"><display-name>Canal Arquivo</display-name></channel>";
+    for (int i = 0; first.addSecs(i * 1800) < now.addDays(1).addSecs(extra * 1800); ++i) {
+        const QByteArray title
+            = QByteArray(i % 2 ? "Programa " : "Grande reportagem da tarde com os convidados da semana ")
+            + QByteArray::number(i);
+        document += programme(
+            "arquivo", first.addSecs(i * 1800), first.addSecs((i + 1) * 1800), title.constData());
+    }
+    return document + "</tv>";
+}
+
+// Where `row` of a list view stands below the top of what the list shows, or NaN when it is not made.
+qreal rowOffset(QQuickItem *list, int row)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+    return item ? item->mapToItem(list, QPointF(0, 0)).y() : qQNaN();
 }
 
 QString stateOf(PlayerScreen &screen)
@@ -57,12 +84,13 @@ class TestPlayerReplay : public QObject
     QDateTime m_pastStart;
 
     // Two channels of an M3U playlist with a guide; the first keeps a day of archive at `source`.
-    QList<CatalogItem> channels(const QString &source) const
+    QList<CatalogItem> channels(
+        const QString &source, const QString &guide = QStringLiteral("/epg.xml"), int days = 1) const
     {
         const PlaylistEntry playlist { { QStringLiteral("id"), QStringLiteral("p1") },
             { QStringLiteral("type"), QStringLiteral("m3u") },
             { QStringLiteral("url"), m_guideServer.url(QStringLiteral("/lista.m3u")).toString() },
-            { QStringLiteral("epgUrl"), m_guideServer.url(QStringLiteral("/epg.xml")).toString() } };
+            { QStringLiteral("epgUrl"), m_guideServer.url(guide).toString() } };
         QList<CatalogItem> list;
         for (const auto &[id, title] :
             { std::pair { "arquivo", "Canal Arquivo" }, std::pair { "simples", "Canal Simples" } }) {
@@ -75,7 +103,7 @@ class TestPlayerReplay : public QObject
             fields.epgChannelId = QLatin1String(id);
             fields.playlist = playlist;
             if (fields.id == u"arquivo")
-                fields.archive = ArchiveInfo { ArchiveInfo::Form::Default, 1, source };
+                fields.archive = ArchiveInfo { ArchiveInfo::Form::Default, days, source };
             list.append(CatalogItem(fields));
         }
         return list;
@@ -201,6 +229,82 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(programmes->pastCount(), 2, 10000);
         // The recall key still knows no channel before this one: the replay was none.
         QVERIFY(!screen.hasPreviousItem());
+    }
+
+    // The preview of a channel with two days of archive opens on what is on now, at the top of the
+    // programmes, in the wide and the narrow window alike; the reload of the lines keeps it there,
+    // and keeps where the viewer has moved the cursor.
+    void presentProgrammeOnTopOfTheArchive_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("narrow") << QSize(540, 960);
+    }
+
+    void presentProgrammeOnTopOfTheArchive()
+    {
+        QFETCH(QSize, windowSize);
+        const QString guide = QStringLiteral("/epg-dois-dias.xml");
+        m_guideServer.answer(guide,
+            RecordingHttpServer::Answer::text(twoDayGuide(QDateTime::currentDateTimeUtc()), 200, "text/xml"));
+        const QList<CatalogItem> list
+            = channels(m_fixture.media(QStringLiteral("live.ts")) + QStringLiteral("?{utc}"), guide, 2);
+        PlayerScreen::Options options = silentAudio();
+        options.timings.guideRefresh = std::chrono::milliseconds(2500);
+        PlayerScreen screen(*m_controller, list.at(0), list, std::move(options));
+        ScreenWindow window(windowSize.width(), windowSize.height());
+        QVERIFY2(window.isReady(), qPrintable(window.errors()));
+        QVERIFY(show(window, screen));
+        PreviewProgrammeModel *programmes = screen.programmes();
+        QTRY_VERIFY_WITH_TIMEOUT(programmes->pastCount() > 90 && !screen.guideLoading(), 10000);
+        QQuickItem *guideList = window.find(QStringLiteral("previewGuide"));
+        QTRY_VERIFY(guideList->isVisible());
+        const auto reloaded = [&](int times) {
+            const int before = int(m_guideServer.requestsTo(guide).size());
+            return [=, &screen, this] {
+                return m_guideServer.requestsTo(guide).size() >= before + times && !screen.guideLoading();
+            };
+        };
+
+        // 1. On opening, what is on now stands at the top of the list, and stays there.
+        const int present = programmes->pastCount();
+        QTest::qWait(1000);
+        QCOMPARE(guideList->property("currentIndex").toInt(), present);
+        QVERIFY2(qAbs(rowOffset(guideList, present)) < 1,
+            qPrintable(QString::number(rowOffset(guideList, present))));
+        window.saveScreenshot(
+            QStringLiteral("player-preview-archive-%1").arg(QLatin1String(QTest::currentDataTag())));
+
+        // 2. The lines reload with one more programme at the end: the present is still on top.
+        m_guideServer.answer(guide,
+            RecordingHttpServer::Answer::text(
+                twoDayGuide(QDateTime::currentDateTimeUtc(), 1), 200, "text/xml"));
+        const auto firstReload = reloaded(1);
+        QTRY_VERIFY_WITH_TIMEOUT(firstReload(), 10000);
+        QTest::qWait(1000);
+        QCOMPARE(programmes->pastCount(), present);
+        QCOMPARE(guideList->property("currentIndex").toInt(), present);
+        QVERIFY2(qAbs(rowOffset(guideList, present)) < 1,
+            qPrintable(QString::number(rowOffset(guideList, present))));
+
+        // 3. The viewer moves up into the past; a reload leaves the cursor and the list where they are.
+        QVERIFY(ArrowMoves::moveFocusTo(window.window(), guideList));
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(window.window(), Qt::Key_Up);
+        QCOMPARE(guideList->property("currentIndex").toInt(), present - 5);
+        QTest::qWait(300);
+        const qreal moved = rowOffset(guideList, present - 5);
+        QVERIFY2(moved >= 0 && moved < guideList->height(), qPrintable(QString::number(moved)));
+        m_guideServer.answer(guide,
+            RecordingHttpServer::Answer::text(
+                twoDayGuide(QDateTime::currentDateTimeUtc(), 2), 200, "text/xml"));
+        const auto secondReload = reloaded(1);
+        QTRY_VERIFY_WITH_TIMEOUT(secondReload(), 10000);
+        QTest::qWait(1000);
+        QCOMPARE(guideList->property("currentIndex").toInt(), present - 5);
+        QVERIFY2(qAbs(rowOffset(guideList, present - 5) - moved) < 1,
+            qPrintable(QStringLiteral("%1 → %2").arg(moved).arg(rowOffset(guideList, present - 5))));
+        QVERIFY(guideList->hasActiveFocus());
     }
 
     // The channel without an archive lists what is on now only, and its list takes no focus; an
