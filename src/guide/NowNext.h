@@ -10,8 +10,10 @@ class CatalogService;
 
 // The lines of one channel in a guide, in the guide's order: the programmes whose channel id is
 // the item's guide channel id, or, when the item has none, whose channel name is its title
-// (letter case aside).
-QStringList channelGuideLines(const GuideProgrammeList &guide, const CatalogItem &item);
+// (letter case aside). With `endedBefore`, the programmes that ended before it are left out (a
+// guide read with past days gives the lines of the 24-hour guide).
+QStringList channelGuideLines(
+    const GuideProgrammeList &guide, const CatalogItem &item, const QDateTime &endedBefore = {});
 
 // Which programmes of a guide are a catalogue channel's, by the rule above.
 class ChannelMatch

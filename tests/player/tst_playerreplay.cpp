@@ -4,6 +4,8 @@
 #include "MediaServer.h"
 #include "PlaybackFixture.h"
 #include "PlayerViewFixture.h"
+#include "guide/NowNext.h"
+#include "guide/XmltvReader.h"
 #include "player/MpvHandle.h"
 #include "support/ArrowMoves.h"
 #include "support/FocusWalk.h"
@@ -245,12 +247,18 @@ private Q_SLOTS:
     {
         QFETCH(QSize, windowSize);
         const QString guide = QStringLiteral("/epg-dois-dias.xml");
-        m_guideServer.answer(guide,
-            RecordingHttpServer::Answer::text(twoDayGuide(QDateTime::currentDateTimeUtc()), 200, "text/xml"));
+        m_guideServer.clearRequests();
+        const QByteArray document = twoDayGuide(QDateTime::currentDateTimeUtc());
+        m_guideServer.answer(guide, RecordingHttpServer::Answer::text(document, 200, "text/xml"));
         const QList<CatalogItem> list
             = channels(m_fixture.media(QStringLiteral("live.ts")) + QStringLiteral("?{utc}"), guide, 2);
+        // The lines as the 24-hour guide gives them.
+        const auto linesOf = [&](const QByteArray &text) {
+            return channelGuideLines(
+                parseXmltv(text, TextEncoding::Utf8, QDateTime::currentDateTimeUtc()), list.at(0));
+        };
         PlayerScreen::Options options = silentAudio();
-        options.timings.guideRefresh = std::chrono::milliseconds(2500);
+        options.timings.guideRefresh = std::chrono::milliseconds(4000);
         PlayerScreen screen(*m_controller, list.at(0), list, std::move(options));
         ScreenWindow window(windowSize.width(), windowSize.height());
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
@@ -266,9 +274,12 @@ private Q_SLOTS:
             };
         };
 
-        // 1. On opening, what is on now stands at the top of the list, and stays there.
+        // 1. On opening, what is on now stands at the top of the list, and stays there. The lines
+        // and the past came from one download of the guide, the lines as the 24-hour guide gives them.
         const int present = programmes->pastCount();
         QTest::qWait(1000);
+        QCOMPARE(m_guideServer.requestsTo(guide).size(), 1);
+        QCOMPARE(screen.guideLines(), linesOf(document));
         QCOMPARE(guideList->property("currentIndex").toInt(), present);
         QVERIFY2(qAbs(rowOffset(guideList, present)) < 1,
             qPrintable(QString::number(rowOffset(guideList, present))));
@@ -276,12 +287,13 @@ private Q_SLOTS:
             QStringLiteral("player-preview-archive-%1").arg(QLatin1String(QTest::currentDataTag())));
 
         // 2. The lines reload with one more programme at the end: the present is still on top.
-        m_guideServer.answer(guide,
-            RecordingHttpServer::Answer::text(
-                twoDayGuide(QDateTime::currentDateTimeUtc(), 1), 200, "text/xml"));
+        const QByteArray longer = twoDayGuide(QDateTime::currentDateTimeUtc(), 1);
+        m_guideServer.answer(guide, RecordingHttpServer::Answer::text(longer, 200, "text/xml"));
         const auto firstReload = reloaded(1);
         QTRY_VERIFY_WITH_TIMEOUT(firstReload(), 10000);
         QTest::qWait(1000);
+        QCOMPARE(m_guideServer.requestsTo(guide).size(), 2);
+        QCOMPARE(screen.guideLines(), linesOf(longer));
         QCOMPARE(programmes->pastCount(), present);
         QCOMPARE(guideList->property("currentIndex").toInt(), present);
         QVERIFY2(qAbs(rowOffset(guideList, present)) < 1,
