@@ -9,12 +9,12 @@
 
 ChannelMatch::ChannelMatch(const CatalogItem &item)
     : m_channelId(item.epgChannelId())
-    , m_title(item.title().toLower())
+    , m_title(keyOfName(item.title()))
 { }
 
 bool ChannelMatch::matches(const GuideProgramme &programme) const
 {
-    return m_channelId.isEmpty() ? programme.channelName().toLower() == m_title
+    return m_channelId.isEmpty() ? keyOfName(programme.channelName()) == m_title
                                  : programme.channelId() == m_channelId;
 }
 

@@ -1,6 +1,7 @@
 #include "guide/GuideScreen.h"
+#include "guide/GuideScreenArchive.h"
 #include "guide/GuideSearchIndex.h"
-
+#include "guide/NowNext.h"
 #include "support/AwaitTask.h"
 #include "support/RecordingHttpServer.h"
 #include "support/ScriptedHttpServer.h"
@@ -276,6 +277,49 @@ private Q_SLOTS:
         }
         screen.activate(int(headings.size()) - 1);
         QVERIFY(screen.isProgrammeOpen());
+    }
+
+    // The guide screen finds a programme's archived channel by the now/next lines' own rule.
+    void archiveChannelsMatchAsTheNowNextLines_data()
+    {
+        QTest::addColumn<QString>("guideId");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a guide id") << "canal-um"
+                                    << "Canal Um";
+        QTest::newRow("a guide id under another name") << "canal-um"
+                                                       << "Outro";
+        QTest::newRow("a name") << ""
+                                << "Canal Um";
+        QTest::newRow("a name in capitals") << ""
+                                            << "CANAL ÚM";
+    }
+
+    void archiveChannelsMatchAsTheNowNextLines()
+    {
+        QFETCH(QString, guideId);
+        QFETCH(QString, title);
+        CatalogItem::Fields fields;
+        fields.id = QStringLiteral("c1");
+        fields.title = title;
+        fields.kind = QStringLiteral("live");
+        fields.epgChannelId = guideId;
+        fields.url = QStringLiteral("http://127.0.0.1:9/um.ts");
+        fields.archive = ArchiveInfo { ArchiveInfo::Form::Shift, 1, {} };
+        const CatalogItem item(fields);
+        const GuideArchiveChannels channels({ item });
+        const ChannelMatch match(item);
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        int found = 0;
+        for (const auto &[name, id] : { std::pair { "canal um", "canal-um" },
+                 std::pair { "Canal Um", "Canal-Um" }, std::pair { "CANAL UM", "" },
+                 std::pair { "canal úm", "outro" }, std::pair { "CanalUm", "canal-um " },
+                 std::pair { "Outro", "canal-um" }, std::pair { "outro", "" } }) {
+            const GuideProgramme programme = GuideProgramme::make(
+                QString::fromUtf8(name), QStringLiteral("P"), {}, QString::fromUtf8(id), at, at.addSecs(60));
+            QCOMPARE(channels.channelOf(programme).has_value(), match.matches(programme));
+            found += match.matches(programme) ? 1 : 0;
+        }
+        QVERIFY(found > 0);
     }
 
     void loadsShowsAndFilters()
