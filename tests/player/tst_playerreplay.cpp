@@ -38,17 +38,18 @@ QByteArray programme(const char *channel, const QDateTime &start, const QDateTim
 }
 
 // Two days of half-hour programmes of "arquivo" up to 24 hours after `now`, every other title long
-// enough to take two lines in a narrow list; `extra` more programmes at the end.
-QByteArray twoDayGuide(const QDateTime &now, int extra = 0)
+// enough to take two lines in a narrow list, or all of them `title`; `extra` more programmes at the end.
+QByteArray twoDayGuide(const QDateTime &now, int extra = 0, const QByteArray &sameTitle = {})
 {
     const QDateTime first
         = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 1800 * 1800 - 2 * 86400, QTimeZone::utc());
     QByteArray document = "<?xml version=\"1.0\"?><tv>"
                           "<channel id=\"arquivo\"><display-name>Canal Arquivo</display-name></channel>";
     for (int i = 0; first.addSecs(i * 1800) < now.addDays(1).addSecs(extra * 1800); ++i) {
-        const QByteArray title
-            = QByteArray(i % 2 ? "Programa " : "Grande reportagem da tarde com os convidados da semana ")
-            + QByteArray::number(i);
+        const QByteArray title = !sameTitle.isEmpty()
+            ? sameTitle
+            : QByteArray(i % 2 ? "Programa " : "Grande reportagem da tarde com os convidados da semana ")
+                + QByteArray::number(i);
         document += programme(
             "arquivo", first.addSecs(i * 1800), first.addSecs((i + 1) * 1800), title.constData());
     }
@@ -239,17 +240,23 @@ private Q_SLOTS:
     void presentProgrammeOnTopOfTheArchive_data()
     {
         QTest::addColumn<QSize>("windowSize");
-        QTest::newRow("wide") << QSize(1280, 720);
-        QTest::newRow("narrow") << QSize(540, 960);
+        QTest::addColumn<QByteArray>("title"); // every programme's, or titles of one and two lines
+        QTest::newRow("wide") << QSize(1280, 720) << QByteArray();
+        QTest::newRow("narrow") << QSize(540, 960) << QByteArray();
+        QTest::newRow("narrow, rows of two lines") << QSize(540, 960) << QByteArray("Jornal da Manhã");
     }
 
     void presentProgrammeOnTopOfTheArchive()
     {
         QFETCH(QSize, windowSize);
+        QFETCH(QByteArray, title);
         const QString guide = QStringLiteral("/epg-dois-dias.xml");
         m_guideServer.clearRequests();
-        const QByteArray document = twoDayGuide(QDateTime::currentDateTimeUtc());
-        m_guideServer.answer(guide, RecordingHttpServer::Answer::text(document, 200, "text/xml"));
+        const QByteArray document = twoDayGuide(QDateTime::currentDateTimeUtc(), 0, title);
+        // The guide arrives once the preview is drawn and playing, as a large one does.
+        RecordingHttpServer::Answer late = RecordingHttpServer::Answer::text(document, 200, "text/xml");
+        late.delay = std::chrono::milliseconds(1500);
+        m_guideServer.answer(guide, late);
         const QList<CatalogItem> list
             = channels(m_fixture.media(QStringLiteral("live.ts")) + QStringLiteral("?{utc}"), guide, 2);
         // The lines as the 24-hour guide gives them.
@@ -264,8 +271,16 @@ private Q_SLOTS:
         QVERIFY2(window.isReady(), qPrintable(window.errors()));
         QVERIFY(show(window, screen));
         PreviewProgrammeModel *programmes = screen.programmes();
-        QTRY_VERIFY_WITH_TIMEOUT(programmes->pastCount() > 90 && !screen.guideLoading(), 10000);
         QQuickItem *guideList = window.find(QStringLiteral("previewGuide"));
+        QVERIFY(guideList);
+        // Where the present row stood in each frame drawn with the programmes in sight.
+        QList<qreal> drawn;
+        const QMetaObject::Connection frames
+            = connect(window.window(), &QQuickWindow::frameSwapped, guideList, [&] {
+                  if (guideList->isVisible() && programmes->pastCount() > 0)
+                      drawn.append(rowOffset(guideList, programmes->pastCount()));
+              });
+        QTRY_VERIFY_WITH_TIMEOUT(programmes->pastCount() > 90 && !screen.guideLoading(), 10000);
         QTRY_VERIFY(guideList->isVisible());
         const auto reloaded = [&](int times) {
             const int before = int(m_guideServer.requestsTo(guide).size());
@@ -278,16 +293,24 @@ private Q_SLOTS:
         // and the past came from one download of the guide, the lines as the 24-hour guide gives them.
         const int present = programmes->pastCount();
         QTest::qWait(1000);
+        disconnect(frames);
+        QVERIFY(!drawn.isEmpty());
+        QStringList places;
+        for (qreal offset : std::as_const(drawn))
+            places.append(QString::number(offset));
+        QVERIFY2(std::all_of(drawn.cbegin(), drawn.cend(), [](qreal offset) { return qAbs(offset) < 1; }),
+            qPrintable(u"the present row below the top, frame by frame: "_qs + places.join(u' ')));
         QCOMPARE(m_guideServer.requestsTo(guide).size(), 1);
         QCOMPARE(screen.guideLines(), linesOf(document));
         QCOMPARE(guideList->property("currentIndex").toInt(), present);
         QVERIFY2(qAbs(rowOffset(guideList, present)) < 1,
             qPrintable(QString::number(rowOffset(guideList, present))));
-        window.saveScreenshot(
-            QStringLiteral("player-preview-archive-%1").arg(QLatin1String(QTest::currentDataTag())));
+        window.saveScreenshot(QStringLiteral("player-preview-archive-%1")
+                                  .arg(QString::fromUtf8(QTest::currentDataTag()).section(u',', 0, 0)
+                                      + (title.isEmpty() ? QString() : QStringLiteral("-same-title"))));
 
         // 2. The lines reload with one more programme at the end: the present is still on top.
-        const QByteArray longer = twoDayGuide(QDateTime::currentDateTimeUtc(), 1);
+        const QByteArray longer = twoDayGuide(QDateTime::currentDateTimeUtc(), 1, title);
         m_guideServer.answer(guide, RecordingHttpServer::Answer::text(longer, 200, "text/xml"));
         const auto firstReload = reloaded(1);
         QTRY_VERIFY_WITH_TIMEOUT(firstReload(), 10000);
@@ -309,7 +332,7 @@ private Q_SLOTS:
         QVERIFY2(moved >= 0 && moved < guideList->height(), qPrintable(QString::number(moved)));
         m_guideServer.answer(guide,
             RecordingHttpServer::Answer::text(
-                twoDayGuide(QDateTime::currentDateTimeUtc(), 2), 200, "text/xml"));
+                twoDayGuide(QDateTime::currentDateTimeUtc(), 2, title), 200, "text/xml"));
         const auto secondReload = reloaded(1);
         QTRY_VERIFY_WITH_TIMEOUT(secondReload(), 10000);
         QTest::qWait(1000);
