@@ -68,6 +68,20 @@ QStringList headings(GuideProgrammeModel &model)
     return texts;
 }
 
+// A live channel found in the guide by `guideId`, or by its title without one; `days` of archive.
+CatalogItem channel(const QString &guideId, const QString &title, int days)
+{
+    CatalogItem::Fields fields;
+    fields.id = QStringLiteral("c1");
+    fields.title = title;
+    fields.kind = QStringLiteral("live");
+    fields.epgChannelId = guideId;
+    fields.url = QStringLiteral("http://127.0.0.1:9/um.ts");
+    if (days > 0)
+        fields.archive = ArchiveInfo { ArchiveInfo::Form::Shift, days, {} };
+    return CatalogItem(fields);
+}
+
 GuideProgrammeList programmesOf(const QList<std::pair<QString, QString>> &channelAndTitle)
 {
     GuideProgrammeList list;
@@ -237,17 +251,9 @@ private Q_SLOTS:
                              { "Canal Um", "Notícias", -10, 60 }, { "Canal Um", "Filme da noite", 50, 120 },
                              { "Desporto 2", "Já acabou", -120, 60 }, { "Desporto 2", "Futebol", 0, 90 } }),
                 200, "text/xml"));
-        CatalogItem::Fields fields;
-        fields.id = QStringLiteral("c1");
-        fields.title = title;
-        fields.kind = QStringLiteral("live");
-        fields.epgChannelId = guideId;
-        fields.url = QStringLiteral("http://127.0.0.1:9/um.ts");
-        if (days > 0)
-            fields.archive = ArchiveInfo { ArchiveInfo::Form::Shift, days, {} };
         GuideScreen screen;
         screen.setPlaylist(entryWithGuide(QStringLiteral("/past.xml")));
-        screen.setLiveItems({ CatalogItem(fields) });
+        screen.setLiveItems({ channel(guideId, title, days) });
         load(screen);
         GuideProgrammeModel &model = *screen.programmes();
         QCOMPARE(::headings(model), headings);
@@ -298,14 +304,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, guideId);
         QFETCH(QString, title);
-        CatalogItem::Fields fields;
-        fields.id = QStringLiteral("c1");
-        fields.title = title;
-        fields.kind = QStringLiteral("live");
-        fields.epgChannelId = guideId;
-        fields.url = QStringLiteral("http://127.0.0.1:9/um.ts");
-        fields.archive = ArchiveInfo { ArchiveInfo::Form::Shift, 1, {} };
-        const CatalogItem item(fields);
+        const CatalogItem item = channel(guideId, title, 1);
         const GuideArchiveChannels channels({ item });
         const ChannelMatch match(item);
         const QDateTime at = QDateTime::currentDateTimeUtc();

@@ -116,6 +116,23 @@ class GuideScreenReplayTest : public QObject
         shell.configuration = QJsonObject { { QStringLiteral("playlists"), QJsonArray { entry } } };
     }
 
+    // Up to the app bar, right to "Guia EPG", OK: the guide screen once its list shows, or null;
+    // `path` names where the keys led.
+    GuideScreen *openGuideByKeys(QStringList &path)
+    {
+        path = pressUntil(Qt::Key_Up, QStringLiteral("refreshButton"), 6);
+        path += pressUntil(Qt::Key_Right, QStringLiteral("guideButton"), 2);
+        if (m_shell->focusedName() != u"guideButton")
+            return nullptr;
+        press(Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return topName() == u"guideScreenView"; }, 5000))
+            return nullptr;
+        GuideScreen *screen = m_shell->topView()->property("screen").value<GuideScreen *>();
+        const bool listed = screen
+            && QTest::qWaitFor([&] { return screen->content() == GuideScreen::Content::List; }, 10000);
+        return listed ? screen : nullptr;
+    }
+
     // The headings of the guide's rows.
     static QStringList headingsOf(GuideProgrammeModel *rows)
     {
@@ -164,15 +181,9 @@ private Q_SLOTS:
 
         // 1. Up to the app bar, right to "Guia EPG", OK: the guide, past programmes included.
         press(Qt::Key_Up);
-        const QStringList upwards = pressUntil(Qt::Key_Up, QStringLiteral("refreshButton"), 6);
-        QVERIFY2(shell.focusedName() == u"refreshButton", qPrintable(upwards.join(u',')));
-        pressUntil(Qt::Key_Right, QStringLiteral("guideButton"), 2);
-        QCOMPARE(shell.focusedName(), QStringLiteral("guideButton"));
-        press(Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return topName() == u"guideScreenView"; }, 5000));
-        GuideScreen *guideScreen = m_shell->topView()->property("screen").value<GuideScreen *>();
-        QVERIFY(guideScreen);
-        QTRY_COMPARE_WITH_TIMEOUT(guideScreen->content(), GuideScreen::Content::List, 10000);
+        QStringList path;
+        GuideScreen *guideScreen = openGuideByKeys(path);
+        QVERIFY2(guideScreen, qPrintable(path.join(u',') + u" → "_qs + topName()));
         GuideProgrammeModel *rows = guideScreen->programmes();
         QCOMPARE(guideScreen->liveItems().size(), 2);
         QCOMPARE(headingsOf(rows), guideWithThePast());
@@ -273,15 +284,9 @@ private Q_SLOTS:
         QCOMPARE(shell.home()->items().size(), 1);
 
         // 2. Up to the app bar, right to "Guia EPG", OK: the guide, the archive's past included.
-        const QStringList toBar = pressUntil(Qt::Key_Up, QStringLiteral("refreshButton"), 6);
-        QVERIFY2(shell.focusedName() == u"refreshButton", qPrintable(toBar.join(u',')));
-        pressUntil(Qt::Key_Right, QStringLiteral("guideButton"), 2);
-        QCOMPARE(shell.focusedName(), QStringLiteral("guideButton"));
-        press(Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return topName() == u"guideScreenView"; }, 5000));
-        GuideScreen *guideScreen = m_shell->topView()->property("screen").value<GuideScreen *>();
-        QVERIFY(guideScreen);
-        QTRY_COMPARE_WITH_TIMEOUT(guideScreen->content(), GuideScreen::Content::List, 10000);
+        QStringList path;
+        GuideScreen *guideScreen = openGuideByKeys(path);
+        QVERIFY2(guideScreen, qPrintable(path.join(u',') + u" → "_qs + topName()));
         QCOMPARE(guideScreen->liveItems().size(), 2);
         GuideProgrammeModel *rows = guideScreen->programmes();
         QCOMPARE(headingsOf(rows), guideWithThePast());
