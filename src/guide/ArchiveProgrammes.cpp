@@ -48,6 +48,23 @@ bool isXtream(const CatalogItem &channel)
     return channel.archive().form == ArchiveInfo::Form::Xtream;
 }
 
+// The channel's programmes of a guide read with its archive's days that ended by `now`.
+ArchivedProgrammeList pastInGuide(
+    const GuideProgrammeList &guide, const CatalogItem &channel, const QDateTime &now)
+{
+    const ArchiveInfo archive = channel.archive();
+    const ChannelMatch match(channel);
+    const QDateTime oldest = now.addDays(-archive.days);
+    ArchivedProgrammeList programmes;
+    for (const GuideProgramme &programme : guide) {
+        if (programme.stop() <= now && programme.start() >= oldest && match.matches(programme))
+            programmes.append(
+                { programme, archiveCovers(archive, programme.start(), programme.stop(), now) });
+    }
+    sortByStart(programmes);
+    return programmes;
+}
+
 } // namespace
 
 ArchivedProgrammeList simpleDataTableProgrammes(
@@ -99,16 +116,19 @@ QCoro::Task<ArchivedProgrammeList> archiveProgrammes(
     }
 
     const GuideProgrammeList guide = co_await service.loadGuide(*playlist, archive.days);
-    const ChannelMatch match(channel);
-    const QDateTime oldest = now.addDays(-archive.days);
-    ArchivedProgrammeList programmes;
-    for (const GuideProgramme &programme : guide) {
-        if (programme.stop() <= now && programme.start() >= oldest && match.matches(programme))
-            programmes.append(
-                { programme, archiveCovers(archive, programme.start(), programme.stop(), now) });
-    }
-    sortByStart(programmes);
-    co_return programmes;
+    co_return pastInGuide(guide, channel, now);
+}
+
+QCoro::Task<PresentAndPast> guidePresentAndPast(CatalogService &service, CatalogItem channel)
+{
+    const std::optional<PlaylistEntry> playlist = channel.playlist();
+    if (!channel.archive().isUsable() || isXtream(channel) || !playlist)
+        co_return PresentAndPast { {}, {}, QDateTime::currentDateTimeUtc() };
+    const GuideProgrammeList guide = co_await service.loadGuide(*playlist, channel.archive().days);
+    // The moment the guide was read, or a moment after it.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    co_return PresentAndPast { channelGuideLines(guide, channel, now), pastInGuide(guide, channel, now),
+        now };
 }
 
 QCoro::Task<QTimeZone> serverTimeZone(CatalogService &service, PlaylistEntry &entry)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
+#include <QStringList>
 #include <QTimeZone>
 
 class CatalogService;
@@ -31,6 +32,20 @@ ArchivedProgrammeList simpleDataTableProgrammes(
 // an item without a usable archive. Fails as the download fails.
 QCoro::Task<ArchivedProgrammeList> archiveProgrammes(
     CatalogService &service, CatalogItem channel, QDateTime now);
+
+// What the live preview lists of a channel: what is on now and next, and the past before it.
+struct PresentAndPast
+{
+    QStringList lines;
+    ArchivedProgrammeList past;
+    QDateTime now; // where the past ends
+};
+
+// Both for a channel of an M3U playlist that keeps an archive, from one download of the playlist's
+// guide read with the archive's days: the past as `archiveProgrammes` gives it, and the lines as
+// `nowNextLines` makes them from the 24-hour guide (the programmes that had not ended when the
+// guide was read). Fails as the download fails.
+QCoro::Task<PresentAndPast> guidePresentAndPast(CatalogService &service, CatalogItem channel);
 
 // The time zone an Xtream server writes its timeshift addresses in: "server_info" → "timezone"
 // of the account answer, UTC when it names none or an unknown one. The account's hosts are asked

@@ -80,6 +80,14 @@ void GuideScreen::setLiveItemsValue(const QVariant &items)
     setLiveItems(list);
 }
 
+void GuideScreen::setFindLiveItems(bool find)
+{
+    if (m_started || find == m_findLiveItems)
+        return;
+    m_findLiveItems = find;
+    Q_EMIT liveItemsChanged();
+}
+
 QObject *GuideScreen::controller() const
 {
     return m_controller.data();
@@ -132,6 +140,22 @@ QCoro::Task<void> GuideScreen::load()
     setErrorText({});
     setLoading(true);
 
+    if (m_findLiveItems) {
+        // The live catalogue, for the channels that keep an archive; without it the guide is the
+        // 24 hours alone.
+        try {
+            QList<CatalogItem> items = co_await service->loadCatalog(m_playlist, QStringLiteral("live"));
+            if (!current())
+                co_return;
+            m_findLiveItems = false;
+            m_liveItems = std::move(items);
+            m_archiveChannels = GuideArchiveChannels(m_liveItems);
+            Q_EMIT liveItemsChanged();
+        } catch (const std::exception &) {
+            if (!current())
+                co_return;
+        }
+    }
     try {
         // Without a channel that keeps an archive, the guide is the coming 24 hours alone.
         const GuideArchiveChannels channels = m_archiveChannels;

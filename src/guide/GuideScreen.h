@@ -41,6 +41,7 @@ class GuideScreen : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString programmeTitle READ programmeTitle NOTIFY programmeChanged)
     Q_PROPERTY(QString programmeText READ programmeText NOTIFY programmeChanged)
     Q_PROPERTY(QVariant liveItems READ liveItemsValue WRITE setLiveItemsValue NOTIFY liveItemsChanged)
+    Q_PROPERTY(bool findLiveItems READ findsLiveItems WRITE setFindLiveItems NOTIFY liveItemsChanged)
     Q_PROPERTY(QObject *controller READ controller WRITE setController NOTIFY openersChanged)
     Q_PROPERTY(ScreenStack *screens READ screens WRITE setScreens NOTIFY openersChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
@@ -70,6 +71,10 @@ public:
     void setLiveItems(const QList<CatalogItem> &items);
     QVariant liveItemsValue() const { return QVariant::fromValue(m_liveItems); }
     void setLiveItemsValue(const QVariant &items);
+    // The opener has no live channels at hand (it shows another section): the guide loads the
+    // playlist's own before the guide, once (before the start; later changes are ignored).
+    bool findsLiveItems() const { return m_findLiveItems; }
+    void setFindLiveItems(bool find);
     // Where a past programme plays: the controller and the stack the player is shown on.
     QObject *controller() const;
     void setController(QObject *controller);
@@ -130,6 +135,7 @@ private:
 
     PlaylistEntry m_playlist;
     QList<CatalogItem> m_liveItems;
+    bool m_findLiveItems = false;
     GuideArchiveChannels m_archiveChannels;
     QPointer<AppController> m_controller;
     QPointer<ScreenStack> m_screens;

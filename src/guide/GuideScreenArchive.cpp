@@ -1,6 +1,7 @@
 #include "guide/GuideScreenArchive.h"
 
 #include "catalog/CatchupAddress.h"
+#include "guide/NowNext.h"
 
 GuideArchiveChannels::GuideArchiveChannels(const QList<CatalogItem> &items)
 {
@@ -14,12 +15,13 @@ GuideArchiveChannels::GuideArchiveChannels(const QList<CatalogItem> &items)
         m_items.append(item);
         m_archives.append(archive);
         m_maxDays = qMax(m_maxDays, archive.days);
-        const QString guideId = item.epgChannelId();
-        // The first channel of a name or id keeps it, as the list shows them.
-        if (!guideId.isEmpty())
-            m_byGuideId.insert(guideId, m_byGuideId.value(guideId, row));
+        // The now/next lines' rule, as keys; the first channel of a name or id keeps it, as the
+        // list shows them.
+        const ChannelMatch match(item);
+        if (!match.guideId().isEmpty())
+            m_byGuideId.insert(match.guideId(), m_byGuideId.value(match.guideId(), row));
         else
-            m_byTitle.insert(item.title().toLower(), m_byTitle.value(item.title().toLower(), row));
+            m_byTitle.insert(match.nameKey(), m_byTitle.value(match.nameKey(), row));
     }
 }
 
@@ -28,7 +30,7 @@ qsizetype GuideArchiveChannels::rowOf(const GuideProgramme &programme) const
     const auto byId = m_byGuideId.constFind(programme.channelId());
     if (byId != m_byGuideId.cend())
         return *byId;
-    return m_byTitle.value(programme.channelName().toLower(), -1);
+    return m_byTitle.value(ChannelMatch::keyOfName(programme.channelName()), -1);
 }
 
 std::optional<CatalogItem> GuideArchiveChannels::channelOf(const GuideProgramme &programme) const

@@ -18,6 +18,8 @@ Page {
     required property var playlist
     // The playlist's live channels, the controller and the screen stack, for the archive.
     property var liveItems
+    // Opened from another section: the guide loads the live channels itself.
+    property bool findLiveItems: false
     property QtObject controller: null
     property ScreenStack screens: null
     readonly property GuideScreen screen: guide
@@ -59,6 +61,7 @@ Page {
         id: guide
         playlist: view.playlist
         liveItems: view.liveItems
+        findLiveItems: view.findLiveItems
         controller: view.controller
         screens: view.screens
         onReplayOpened: view.replayWasOpen = true

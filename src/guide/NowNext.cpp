@@ -5,23 +5,29 @@
 #include "guide/GuideLoader.h"
 #include "guide/ShortEpg.h"
 
+#include <limits>
+
 ChannelMatch::ChannelMatch(const CatalogItem &item)
     : m_channelId(item.epgChannelId())
-    , m_title(item.title().toLower())
+    , m_title(keyOfName(item.title()))
 { }
 
 bool ChannelMatch::matches(const GuideProgramme &programme) const
 {
-    return m_channelId.isEmpty() ? programme.channelName().toLower() == m_title
+    return m_channelId.isEmpty() ? keyOfName(programme.channelName()) == m_title
                                  : programme.channelId() == m_channelId;
 }
 
-QStringList channelGuideLines(const GuideProgrammeList &guide, const CatalogItem &item)
+QStringList channelGuideLines(
+    const GuideProgrammeList &guide, const CatalogItem &item, const QDateTime &endedBefore)
 {
     const ChannelMatch channel(item);
+    // The guide reader's own rule for the 24 hours: a programme ending exactly at the moment stays.
+    const qint64 from
+        = endedBefore.isValid() ? endedBefore.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     QStringList lines;
     for (const GuideProgramme &programme : guide) {
-        if (channel.matches(programme))
+        if (channel.matches(programme) && programme.stop().toMSecsSinceEpoch() >= from)
             lines.append(
                 guideLine(clockText(programme.start()), clockText(programme.stop()), programme.title()));
     }

@@ -10,15 +10,24 @@ class CatalogService;
 
 // The lines of one channel in a guide, in the guide's order: the programmes whose channel id is
 // the item's guide channel id, or, when the item has none, whose channel name is its title
-// (letter case aside).
-QStringList channelGuideLines(const GuideProgrammeList &guide, const CatalogItem &item);
+// (letter case aside). With `endedBefore`, the programmes that ended before it are left out (a
+// guide read with past days gives the lines of the 24-hour guide).
+QStringList channelGuideLines(
+    const GuideProgrammeList &guide, const CatalogItem &item, const QDateTime &endedBefore = {});
 
-// Which programmes of a guide are a catalogue channel's, by the rule above.
+// Which programmes of a guide are a catalogue channel's, by the rule above. Looking programmes up
+// among many channels, a table keyed by `guideId` (or, without one, `nameKey`) holds the same rule:
+// a programme is found by its channel id, or by `keyOfName` of its channel name.
 class ChannelMatch
 {
 public:
     explicit ChannelMatch(const CatalogItem &item);
     bool matches(const GuideProgramme &programme) const;
+    // The channel's guide channel id; empty when its name matches it instead.
+    const QString &guideId() const { return m_channelId; }
+    // Its title as channel names are compared.
+    const QString &nameKey() const { return m_title; }
+    static QString keyOfName(const QString &name) { return name.toLower(); }
 
 private:
     QString m_channelId;

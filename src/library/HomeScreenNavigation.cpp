@@ -34,7 +34,7 @@ void HomeScreen::openGuide()
     if (!m_screens)
         return;
     // The guide lists the past programmes of the live channels that keep an archive, and plays
-    // them in a player of its own.
+    // them in a player of its own; from another section it loads the live channels itself.
     QList<CatalogItem> liveItems;
     for (const CatalogItem &item : items()) {
         if (item.kind() == QLatin1String("live"))
@@ -43,6 +43,7 @@ void HomeScreen::openGuide()
     m_screens->push(QString::fromUtf8(guideView),
         { { QStringLiteral("playlist"), *entry },
             { QStringLiteral("liveItems"), QVariant::fromValue(liveItems) },
+            { QStringLiteral("findLiveItems"), m_section != QLatin1String("live") },
             { QStringLiteral("controller"), QVariant::fromValue<QObject *>(m_controller.data()) },
             { QStringLiteral("screens"), QVariant::fromValue<QObject *>(m_screens.data()) } });
 }

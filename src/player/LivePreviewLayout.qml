@@ -330,35 +330,59 @@ FocusScope {
                         model: layout.screen.programmes
                         activeFocusOnTab: layout.screen.programmes.replayableCount > 0
                         keyNavigationEnabled: true
-                        // The present comes into sight, with the past above it. Rows far down a
-                        // long archive are placed from an estimate of their height until they are
-                        // made (rows of one or two lines), so the view is placed again, a few
-                        // times at most, until the present row stands at its top.
-                        onCountChanged: {
-                            currentIndex = Math.min(layout.screen.programmes.pastCount, count - 1);
-                            positionViewAtIndex(currentIndex, ListView.Beginning);
-                            presentAgain.tries = 0;
-                            presentAgain.restart();
-                        }
-                        Timer {
-                            id: presentAgain
-
-                            property int tries: 0
-                            interval: 100
-                            repeat: true
-                            onTriggered: {
-                                const list = programmeList;
-                                const row = list.currentItem;
-                                if (++tries > 6 || list.activeFocus || list.count === 0
-                                    || (row && Math.abs(row.y - list.contentY) < 1)) {
-                                    stop();
-                                    return;
-                                }
-                                list.positionViewAtIndex(list.currentIndex, ListView.Beginning);
+                        // The present comes into sight at the top, with the past above it, when the
+                        // channel's programmes first show and when they reload, unless the viewer has
+                        // moved through them since: then the cursor and the list stay where they were.
+                        // Rows far down a long archive are placed from an estimate of their height
+                        // until they are made; the view does not follow the cursor's estimated place
+                        // (it moves only where it is told), and a row knows its height when it is made.
+                        highlightFollowsCurrentItem: false
+                        property bool viewerMoved: false
+                        property int shownRows: 0
+                        property int keptIndex: 0
+                        property real keptOffset: 0 // the cursor row's top below the view's top
+                        property bool reloading: false
+                        function showProgrammes() {
+                            reloading = false;
+                            const reload = shownRows > 0 && count > 0;
+                            shownRows = count;
+                            if (count === 0) {
+                                viewerMoved = false;
+                                return;
                             }
+                            if (reload && viewerMoved) {
+                                const offset = keptOffset;
+                                currentIndex = Math.min(keptIndex, count - 1);
+                                positionViewAtIndex(currentIndex, ListView.Beginning);
+                                contentY -= offset;
+                                return;
+                            }
+                            currentIndex = Math.min(layout.screen.programmes.pastCount, count - 1);
+                            forceLayout();
+                            positionViewAtIndex(currentIndex, ListView.Beginning);
                         }
+                        Connections {
+                            target: layout.screen.programmes
+                            function onModelAboutToBeReset() { programmeList.reloading = true; }
+                            function onShown() { programmeList.showProgrammes(); }
+                        }
+                        Component.onCompleted: showProgrammes()
+                        onMovementStarted: viewerMoved = true
+                        function keepPlace() {
+                            if (!viewerMoved || reloading || currentItem === null)
+                                return;
+                            keptIndex = currentIndex;
+                            keptOffset = currentItem.y - contentY;
+                        }
+                        onContentYChanged: keepPlace()
                         onActiveFocusOnTabChanged: if (!activeFocusOnTab && activeFocus) channelList.forceActiveFocus(Qt.TabFocusReason)
-                        onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
+                        onCurrentIndexChanged: {
+                            if (!activeFocus || reloading)
+                                return;
+                            viewerMoved = true;
+                            positionViewAtIndex(currentIndex, ListView.Contain);
+                            keepPlace();
+                        }
                         Keys.onPressed: event => {
                             if (!PlayerKeys.isOk(event.key))
                                 return;
@@ -387,31 +411,33 @@ FocusScope {
                                 border.width: guideRow.highlighted ? 3 : 0
                                 border.color: Theme.accent
                             }
-                            contentItem: Column {
-                                RowLayout {
-                                    width: parent.width
-                                    spacing: 8
-                                    Label {
-                                        Layout.fillWidth: true
-                                        leftPadding: 12
-                                        rightPadding: guideRow.replayable ? 0 : 12
-                                        topPadding: 10
-                                        bottomPadding: 10
-                                        wrapMode: Text.Wrap
-                                        text: guideRow.line
-                                        color: guideRow.onNow ? Theme.accent
-                                                              : Qt.rgba(1, 1, 1, guideRow.past && !guideRow.replayable ? 0.54 : 0.7)
-                                    }
-                                    PlayerIcon {
-                                        objectName: "previewReplayMark"
-                                        Layout.rightMargin: 12
-                                        visible: guideRow.replayable
-                                        name: "replay"
-                                        size: 20
-                                        color: Theme.accent
-                                    }
+                            // Plain items, not layouts: the row's height is known as soon as it is made.
+                            implicitHeight: lineText.implicitHeight + 1
+                            contentItem: Item {
+                                Label {
+                                    id: lineText
+                                    width: guideRow.width - (guideRow.replayable ? 44 : 0)
+                                    leftPadding: 12
+                                    rightPadding: guideRow.replayable ? 0 : 12
+                                    topPadding: 10
+                                    bottomPadding: 10
+                                    wrapMode: Text.Wrap
+                                    text: guideRow.line
+                                    color: guideRow.onNow ? Theme.accent
+                                                          : Qt.rgba(1, 1, 1, guideRow.past && !guideRow.replayable ? 0.54 : 0.7)
+                                }
+                                PlayerIcon {
+                                    objectName: "previewReplayMark"
+                                    anchors.right: parent.right
+                                    anchors.rightMargin: 12
+                                    anchors.verticalCenter: lineText.verticalCenter
+                                    visible: guideRow.replayable
+                                    name: "replay"
+                                    size: 20
+                                    color: Theme.accent
                                 }
                                 Rectangle {
+                                    y: lineText.height
                                     width: parent.width
                                     height: 1
                                     color: Qt.rgba(1, 1, 1, 0.12)

@@ -16,6 +16,7 @@ struct PlaybackTimings
 {
     std::chrono::milliseconds evaluation { 600 }; // an attempt is judged this long after a failure
     std::chrono::milliseconds watchdog { 20000 }; // a live start-up that shows nothing fails
+    std::chrono::milliseconds guideRefresh { 300000 }; // a live channel's guide lines are reloaded
 };
 
 // Plays one item at a time through a media engine: tries its candidate addresses in order

@@ -53,7 +53,7 @@ PlayerScreen::PlayerScreen(AppController &controller, CatalogItem item, QList<Ca
         m_controlsVisible = false;
         Q_EMIT changed();
     });
-    m_guideTimer.setInterval(guideRefresh);
+    m_guideTimer.setInterval(options.timings.guideRefresh);
     connect(&m_guideTimer, &QTimer::timeout, this, [this] { loadGuideLines(m_item); });
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(noticeDuration);
@@ -223,27 +223,45 @@ QCoro::Task<void> PlayerScreen::loadGuideLines(CatalogItem item, bool announceFa
     const auto current
         = [&] { return self && !m_closed && service == m_guideService && m_item.id() == item.id(); };
     std::optional<QStringList> lines;
-    try {
-        lines = co_await service->nowNextLines(item);
-    } catch (...) {
-        // The earlier lines stay.
-    }
-    if (!current())
-        co_return;
     // A channel with an archive lists its past programmes before the present ones.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     std::optional<ArchivedProgrammeList> past;
-    if (item.archive().isUsable()) {
+    QDateTime now;
+    const ArchiveInfo archive = item.archive();
+    if (archive.isUsable() && archive.form != ArchiveInfo::Form::Xtream) {
+        // Both from one download of the playlist's guide.
         try {
-            past = co_await archiveProgrammes(*service, item, now);
-        } catch (...) { }
+            PresentAndPast both = co_await guidePresentAndPast(*service, item);
+            lines = std::move(both.lines);
+            past = std::move(both.past);
+            now = both.now;
+        } catch (...) {
+            // The earlier lines and past stay.
+        }
         if (!current())
             co_return;
-        if (!past && announceFailure)
-            showNotice(QString::fromUtf8(archiveUnavailableText));
     } else {
-        past = ArchivedProgrammeList();
+        try {
+            lines = co_await service->nowNextLines(item);
+        } catch (...) {
+            // The earlier lines stay.
+        }
+        if (!current())
+            co_return;
+        now = QDateTime::currentDateTimeUtc();
+        if (!archive.isUsable()) {
+            past = ArchivedProgrammeList();
+        } else {
+            try {
+                past = co_await archiveProgrammes(*service, item, now);
+            } catch (...) { }
+            if (!current())
+                co_return;
+        }
     }
+    if (!past && announceFailure)
+        showNotice(QString::fromUtf8(archiveUnavailableText));
+    if (!now.isValid())
+        now = QDateTime::currentDateTimeUtc();
     if (lines)
         m_guideLines = *lines;
     m_programmes.show(past ? *past : m_programmes.past(), m_guideLines, now);

@@ -71,7 +71,6 @@ class PlayerScreen : public QObject
 public:
     static constexpr auto viewFile = "player/PlayerScreenView.qml";
     static constexpr std::chrono::milliseconds hideDelay { 7000 };
-    static constexpr std::chrono::milliseconds guideRefresh { 300000 };
     static constexpr std::chrono::milliseconds noticeDuration { 4000 };
     static constexpr auto protectedText = "Conteúdo protegido. Volta à lista e introduz o PIN.";
     static constexpr auto archiveUnavailableText

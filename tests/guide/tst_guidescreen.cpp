@@ -1,6 +1,7 @@
 #include "guide/GuideScreen.h"
+#include "guide/GuideScreenArchive.h"
 #include "guide/GuideSearchIndex.h"
-
+#include "guide/NowNext.h"
 #include "support/AwaitTask.h"
 #include "support/RecordingHttpServer.h"
 #include "support/ScriptedHttpServer.h"
@@ -65,6 +66,20 @@ QStringList headings(GuideProgrammeModel &model)
     for (int row = 0; row < model.rowCount(); ++row)
         texts.append(model.data(model.index(row), GuideProgrammeModel::HeadingRole).toString());
     return texts;
+}
+
+// A live channel found in the guide by `guideId`, or by its title without one; `days` of archive.
+CatalogItem channel(const QString &guideId, const QString &title, int days)
+{
+    CatalogItem::Fields fields;
+    fields.id = QStringLiteral("c1");
+    fields.title = title;
+    fields.kind = QStringLiteral("live");
+    fields.epgChannelId = guideId;
+    fields.url = QStringLiteral("http://127.0.0.1:9/um.ts");
+    if (days > 0)
+        fields.archive = ArchiveInfo { ArchiveInfo::Form::Shift, days, {} };
+    return CatalogItem(fields);
 }
 
 GuideProgrammeList programmesOf(const QList<std::pair<QString, QString>> &channelAndTitle)
@@ -236,17 +251,9 @@ private Q_SLOTS:
                              { "Canal Um", "Notícias", -10, 60 }, { "Canal Um", "Filme da noite", 50, 120 },
                              { "Desporto 2", "Já acabou", -120, 60 }, { "Desporto 2", "Futebol", 0, 90 } }),
                 200, "text/xml"));
-        CatalogItem::Fields fields;
-        fields.id = QStringLiteral("c1");
-        fields.title = title;
-        fields.kind = QStringLiteral("live");
-        fields.epgChannelId = guideId;
-        fields.url = QStringLiteral("http://127.0.0.1:9/um.ts");
-        if (days > 0)
-            fields.archive = ArchiveInfo { ArchiveInfo::Form::Shift, days, {} };
         GuideScreen screen;
         screen.setPlaylist(entryWithGuide(QStringLiteral("/past.xml")));
-        screen.setLiveItems({ CatalogItem(fields) });
+        screen.setLiveItems({ channel(guideId, title, days) });
         load(screen);
         GuideProgrammeModel &model = *screen.programmes();
         QCOMPARE(::headings(model), headings);
@@ -276,6 +283,42 @@ private Q_SLOTS:
         }
         screen.activate(int(headings.size()) - 1);
         QVERIFY(screen.isProgrammeOpen());
+    }
+
+    // The guide screen finds a programme's archived channel by the now/next lines' own rule.
+    void archiveChannelsMatchAsTheNowNextLines_data()
+    {
+        QTest::addColumn<QString>("guideId");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a guide id") << "canal-um"
+                                    << "Canal Um";
+        QTest::newRow("a guide id under another name") << "canal-um"
+                                                       << "Outro";
+        QTest::newRow("a name") << ""
+                                << "Canal Um";
+        QTest::newRow("a name in capitals") << ""
+                                            << "CANAL ÚM";
+    }
+
+    void archiveChannelsMatchAsTheNowNextLines()
+    {
+        QFETCH(QString, guideId);
+        QFETCH(QString, title);
+        const CatalogItem item = channel(guideId, title, 1);
+        const GuideArchiveChannels channels({ item });
+        const ChannelMatch match(item);
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        int found = 0;
+        for (const auto &[name, id] : { std::pair { "canal um", "canal-um" },
+                 std::pair { "Canal Um", "Canal-Um" }, std::pair { "CANAL UM", "" },
+                 std::pair { "canal úm", "outro" }, std::pair { "CanalUm", "canal-um " },
+                 std::pair { "Outro", "canal-um" }, std::pair { "outro", "" } }) {
+            const GuideProgramme programme = GuideProgramme::make(
+                QString::fromUtf8(name), QStringLiteral("P"), {}, QString::fromUtf8(id), at, at.addSecs(60));
+            QCOMPARE(channels.channelOf(programme).has_value(), match.matches(programme));
+            found += match.matches(programme) ? 1 : 0;
+        }
+        QVERIFY(found > 0);
     }
 
     void loadsShowsAndFilters()

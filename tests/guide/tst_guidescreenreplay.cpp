@@ -82,6 +82,74 @@ class GuideScreenReplayTest : public QObject
         return reports.isEmpty() ? QJsonObject() : reports.last().json();
     }
 
+    // The real shell with one M3U playlist: "Canal Arquivo" keeps a day of archive at the test
+    // stream server, "Canal Simples" none, and a film; their guide as of `now`.
+    void startShell(const QDateTime &now)
+    {
+        const QDateTime pastStart = now.addSecs(-600);
+        const QDateTime pastStop = pastStart.addSecs(replaySeconds);
+        const QByteArray guide
+            = "<?xml version=\"1.0\"?><tv>"
+              "<channel id=\"arquivo\"><display-name>Canal Arquivo</display-name></channel>"
+              "<channel id=\"simples\"><display-name>Canal Simples</display-name></channel>"
+            + programme("arquivo", pastStart.addSecs(-3600), pastStart.addSecs(-1800), "Programa antigo")
+            + programme("arquivo", pastStart, pastStop, "Programa de há pouco")
+            + programme("arquivo", now.addSecs(-60), now.addSecs(1800), "Programa de agora")
+            + programme("simples", now.addSecs(-1200), now.addSecs(-300), "Já passou")
+            + programme("simples", now.addSecs(-300), now.addSecs(1800), "Em direto") + "</tv>";
+
+        m_shell = std::make_unique<ShellFixture>();
+        ShellFixture &shell = *m_shell;
+        const QString archive = m_streams->url(QStringLiteral("/media/archive.ts?inicio={utc}&fim={utcend}"));
+        shell.servePlaylist(QStringLiteral("a"),
+            "#EXTM3U\n"
+            "#EXTINF:-1 tvg-id=\"arquivo\" catchup=\"default\" catchup-days=\"1\" catchup-source=\""
+                + archive.toUtf8()
+                + "\" group-title=\"Nacionais\",Canal Arquivo\nhttp://127.0.0.1:9/arquivo.ts\n"
+                  "#EXTINF:-1 tvg-id=\"simples\" group-title=\"Nacionais\",Canal Simples\n"
+                  "http://127.0.0.1:9/simples.ts\n"
+                  "#EXTINF:-1 group-title=\"Filmes\",Um Filme\nhttp://127.0.0.1:9/movie/u/p/1.mp4\n");
+        shell.panel.answer(
+            QStringLiteral("/epg.xml"), RecordingHttpServer::Answer::text(guide, 200, "text/xml"));
+        QJsonObject entry = shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a"));
+        entry.insert(QStringLiteral("epgUrl"), shell.panel.url(QStringLiteral("/epg.xml")).toString());
+        shell.configuration = QJsonObject { { QStringLiteral("playlists"), QJsonArray { entry } } };
+    }
+
+    // Up to the app bar, right to "Guia EPG", OK: the guide screen once its list shows, or null;
+    // `path` names where the keys led.
+    GuideScreen *openGuideByKeys(QStringList &path)
+    {
+        path = pressUntil(Qt::Key_Up, QStringLiteral("refreshButton"), 6);
+        path += pressUntil(Qt::Key_Right, QStringLiteral("guideButton"), 2);
+        if (m_shell->focusedName() != u"guideButton")
+            return nullptr;
+        press(Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return topName() == u"guideScreenView"; }, 5000))
+            return nullptr;
+        GuideScreen *screen = m_shell->topView()->property("screen").value<GuideScreen *>();
+        const bool listed = screen
+            && QTest::qWaitFor([&] { return screen->content() == GuideScreen::Content::List; }, 10000);
+        return listed ? screen : nullptr;
+    }
+
+    // The headings of the guide's rows.
+    static QStringList headingsOf(GuideProgrammeModel *rows)
+    {
+        QStringList headings;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            headings.append(rows->data(rows->index(row), GuideProgrammeModel::HeadingRole).toString());
+        return headings;
+    }
+
+    static QStringList guideWithThePast()
+    {
+        return { QStringLiteral("Canal Arquivo · Programa antigo"),
+            QStringLiteral("Canal Arquivo · Programa de há pouco"),
+            QStringLiteral("Canal Arquivo · Programa de agora"),
+            QStringLiteral("Canal Simples · Em direto") };
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -105,56 +173,20 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QDateTime pastStart = now.addSecs(-600);
         const QDateTime pastStop = pastStart.addSecs(replaySeconds);
-        const QByteArray guide
-            = "<?xml version=\"1.0\"?><tv>"
-              "<channel id=\"arquivo\"><display-name>Canal Arquivo</display-name></channel>"
-              "<channel id=\"simples\"><display-name>Canal Simples</display-name></channel>"
-            + programme("arquivo", pastStart.addSecs(-3600), pastStart.addSecs(-1800), "Programa antigo")
-            + programme("arquivo", pastStart, pastStop, "Programa de há pouco")
-            + programme("arquivo", now.addSecs(-60), now.addSecs(1800), "Programa de agora")
-            + programme("simples", now.addSecs(-1200), now.addSecs(-300), "Já passou")
-            + programme("simples", now.addSecs(-300), now.addSecs(1800), "Em direto") + "</tv>";
-
-        m_shell = std::make_unique<ShellFixture>();
+        startShell(now);
         ShellFixture &shell = *m_shell;
-        const QString archive = m_streams->url(QStringLiteral("/media/archive.ts?inicio={utc}&fim={utcend}"));
-        shell.servePlaylist(QStringLiteral("a"),
-            "#EXTM3U\n"
-            "#EXTINF:-1 tvg-id=\"arquivo\" catchup=\"default\" catchup-days=\"1\" catchup-source=\""
-                + archive.toUtf8()
-                + "\" group-title=\"Nacionais\",Canal Arquivo\nhttp://127.0.0.1:9/arquivo.ts\n"
-                  "#EXTINF:-1 tvg-id=\"simples\" group-title=\"Nacionais\",Canal Simples\n"
-                  "http://127.0.0.1:9/simples.ts\n");
-        shell.panel.answer(
-            QStringLiteral("/epg.xml"), RecordingHttpServer::Answer::text(guide, 200, "text/xml"));
-        QJsonObject entry = shell.playlistEntry(QStringLiteral("a"), QStringLiteral("Lista a"));
-        entry.insert(QStringLiteral("epgUrl"), shell.panel.url(QStringLiteral("/epg.xml")).toString());
-        shell.configuration = QJsonObject { { QStringLiteral("playlists"), QJsonArray { entry } } };
         QVERIFY2(shell.start(), qPrintable(shell.errors));
         QVERIFY(waitFocus(QStringLiteral("library-grid-live")));
         QVERIFY(QTest::qWaitFor([&] { return shell.home()->contentState() == u"grid"; }, 10000));
 
         // 1. Up to the app bar, right to "Guia EPG", OK: the guide, past programmes included.
         press(Qt::Key_Up);
-        const QStringList upwards = pressUntil(Qt::Key_Up, QStringLiteral("refreshButton"), 6);
-        QVERIFY2(shell.focusedName() == u"refreshButton", qPrintable(upwards.join(u',')));
-        pressUntil(Qt::Key_Right, QStringLiteral("guideButton"), 2);
-        QCOMPARE(shell.focusedName(), QStringLiteral("guideButton"));
-        press(Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return topName() == u"guideScreenView"; }, 5000));
-        GuideScreen *guideScreen = m_shell->topView()->property("screen").value<GuideScreen *>();
-        QVERIFY(guideScreen);
-        QTRY_COMPARE_WITH_TIMEOUT(guideScreen->content(), GuideScreen::Content::List, 10000);
+        QStringList path;
+        GuideScreen *guideScreen = openGuideByKeys(path);
+        QVERIFY2(guideScreen, qPrintable(path.join(u',') + u" → "_qs + topName()));
         GuideProgrammeModel *rows = guideScreen->programmes();
         QCOMPARE(guideScreen->liveItems().size(), 2);
-        QStringList headings;
-        for (int row = 0; row < rows->rowCount(); ++row)
-            headings.append(rows->data(rows->index(row), GuideProgrammeModel::HeadingRole).toString());
-        QCOMPARE(headings,
-            QStringList({ QStringLiteral("Canal Arquivo · Programa antigo"),
-                QStringLiteral("Canal Arquivo · Programa de há pouco"),
-                QStringLiteral("Canal Arquivo · Programa de agora"),
-                QStringLiteral("Canal Simples · Em direto") }));
+        QCOMPARE(headingsOf(rows), guideWithThePast());
         for (int row : { 0, 1 }) {
             QVERIFY(rows->isReplayable(row));
             QVERIFY2(
@@ -229,6 +261,37 @@ private Q_SLOTS:
         QVERIFY2(waitFocus(QStringLiteral("programmeList")), qPrintable(shell.focusedName()));
         QCOMPARE(list->property("currentIndex").toInt(), 1);
         QVERIFY(shell.controller().lastChannelId.isEmpty());
+    }
+
+    // Opened from the films, where no live channel is at hand, the guide finds the playlist's live
+    // channels itself: the archived channel's past is listed and marked as from live TV.
+    void theGuideOpenedFromAnotherSectionListsThePast()
+    {
+        startShell(QDateTime::currentDateTimeUtc());
+        ShellFixture &shell = *m_shell;
+        QVERIFY2(shell.start(), qPrintable(shell.errors));
+        QVERIFY(waitFocus(QStringLiteral("library-grid-live")));
+        QVERIFY(QTest::qWaitFor([&] { return shell.home()->contentState() == u"grid"; }, 10000));
+
+        // 1. Up to the sections, right to "Filmes", OK: the films.
+        const QStringList upwards = pressUntil(Qt::Key_Up, QStringLiteral("section-live"), 6);
+        QVERIFY2(shell.focusedName() == u"section-live", qPrintable(upwards.join(u',')));
+        pressUntil(Qt::Key_Right, QStringLiteral("section-vod"), 2);
+        QCOMPARE(shell.focusedName(), QStringLiteral("section-vod"));
+        press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return shell.home()->section() == u"vod"; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return shell.home()->contentState() == u"grid"; }, 10000));
+        QCOMPARE(shell.home()->items().size(), 1);
+
+        // 2. Up to the app bar, right to "Guia EPG", OK: the guide, the archive's past included.
+        QStringList path;
+        GuideScreen *guideScreen = openGuideByKeys(path);
+        QVERIFY2(guideScreen, qPrintable(path.join(u',') + u" → "_qs + topName()));
+        QCOMPARE(guideScreen->liveItems().size(), 2);
+        GuideProgrammeModel *rows = guideScreen->programmes();
+        QCOMPARE(headingsOf(rows), guideWithThePast());
+        QVERIFY(rows->isReplayable(0) && rows->isReplayable(1));
+        QVERIFY(!rows->isReplayable(2));
     }
 };
 

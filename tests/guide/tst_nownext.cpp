@@ -157,6 +157,9 @@ private Q_SLOTS:
                  (QStringList { u"09:00 – 09:30 · B"_qs, u"10:00 – 11:00 · C"_qs }));
         QCOMPARE(channelGuideLines(guide, item(u"live"_qs, m3u, u"Canal Um"_qs)),
                  (QStringList { u"09:00 – 10:00 · A"_qs, u"10:00 – 11:00 · C"_qs, u"09:00 – 09:01 · D"_qs }));
+        // From a guide read with past days, the 24-hour lines: a programme ending at the moment stays.
+        QCOMPARE(channelGuideLines(guide, item(u"live"_qs, m3u, u"Canal Um"_qs), at.addSecs(3600)),
+            (QStringList { u"09:00 – 10:00 · A"_qs, u"10:00 – 11:00 · C"_qs }));
     }
 
     void xtreamChannelAsksTheShortGuide()
