@@ -152,10 +152,10 @@ private Q_SLOTS:
         const QStringList none;
         QTest::newRow("trickle") << Hostile::Trickle << u"timed out"_qs << u"timeout"_qs << true << none;
         QTest::newRow("close mid-body") << Hostile::CloseMidBody << serverClosed << u"network"_qs << false << none;
-        // A page with status 200 is a playlist like any other: each of its lines is an address
-        // without a description.
+        // A page with status 200 is read like any list; no line of its markup is an address, so
+        // it makes no channel (it made one of each line before).
         QTest::newRow("html with 200") << Hostile::HtmlPage << QString() << u"catalog_ok"_qs << false
-                                       << QStringList { u"Canal 1"_qs, u"Canal 2"_qs, u"Canal 3"_qs };
+                                       << QStringList();
         QTest::newRow("endless body") << Hostile::EndlessBody << tooLarge << u"unknown"_qs << true << none;
         QTest::newRow("1 GiB body") << Hostile::GigabyteBody << tooLarge << u"unknown"_qs << false << none;
         QTest::newRow("redirect loop") << Hostile::RedirectLoop << u"too many redirects"_qs << u"unknown"_qs << false << none;
