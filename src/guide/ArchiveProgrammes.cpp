@@ -119,16 +119,35 @@ QCoro::Task<ArchivedProgrammeList> archiveProgrammes(
     co_return pastInGuide(guide, channel, now);
 }
 
-QCoro::Task<PresentAndPast> guidePresentAndPast(CatalogService &service, CatalogItem channel)
+QCoro::Task<PresentAndPast> presentAndPast(CatalogService &service, CatalogItem channel)
 {
+    PresentAndPast both;
+    const ArchiveInfo archive = channel.archive();
     const std::optional<PlaylistEntry> playlist = channel.playlist();
-    if (!channel.archive().isUsable() || isXtream(channel) || !playlist)
-        co_return PresentAndPast { {}, {}, QDateTime::currentDateTimeUtc() };
-    const GuideProgrammeList guide = co_await service.loadGuide(*playlist, channel.archive().days);
-    // The moment the guide was read, or a moment after it.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    co_return PresentAndPast { channelGuideLines(guide, channel, now), pastInGuide(guide, channel, now),
-        now };
+    if (archive.isUsable() && !isXtream(channel) && playlist) {
+        try {
+            const GuideProgrammeList guide = co_await service.loadGuide(*playlist, archive.days);
+            // The moment the guide was read, or a moment after it.
+            both.now = QDateTime::currentDateTimeUtc();
+            both.lines = channelGuideLines(guide, channel, both.now);
+            both.past = pastInGuide(guide, channel, both.now);
+        } catch (...) {
+            both.now = QDateTime::currentDateTimeUtc();
+        }
+        co_return both;
+    }
+    try {
+        both.lines = co_await service.nowNextLines(channel);
+    } catch (...) { }
+    both.now = QDateTime::currentDateTimeUtc();
+    if (!archive.isUsable()) {
+        both.past = ArchivedProgrammeList();
+        co_return both;
+    }
+    try {
+        both.past = co_await archiveProgrammes(service, channel, both.now);
+    } catch (...) { }
+    co_return both;
 }
 
 QCoro::Task<QTimeZone> serverTimeZone(CatalogService &service, PlaylistEntry &entry)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTimeZone>
+#include <optional>
 
 class CatalogService;
 
@@ -33,19 +34,21 @@ ArchivedProgrammeList simpleDataTableProgrammes(
 QCoro::Task<ArchivedProgrammeList> archiveProgrammes(
     CatalogService &service, CatalogItem channel, QDateTime now);
 
-// What the live preview lists of a channel: what is on now and next, and the past before it.
+// What the live preview lists of a live channel: what is on now and next, and the past before it.
+// Either is missing when it could not be read.
 struct PresentAndPast
 {
-    QStringList lines;
-    ArchivedProgrammeList past;
+    std::optional<QStringList> lines;
+    std::optional<ArchivedProgrammeList> past; // empty for a channel without an archive
     QDateTime now; // where the past ends
 };
 
-// Both for a channel of an M3U playlist that keeps an archive, from one download of the playlist's
-// guide read with the archive's days: the past as `archiveProgrammes` gives it, and the lines as
-// `nowNextLines` makes them from the 24-hour guide (the programmes that had not ended when the
-// guide was read). Fails as the download fails.
-QCoro::Task<PresentAndPast> guidePresentAndPast(CatalogService &service, CatalogItem channel);
+// Both for a live channel; never fails. A channel of an M3U playlist that keeps an archive has both
+// from one download of the playlist's guide, read with the archive's days: the past as
+// `archiveProgrammes` gives it, and the lines as `nowNextLines` makes them from the 24-hour guide
+// (the programmes that had not ended when the guide was read). Others have the lines from
+// `nowNextLines` and the past, when they keep one, from `archiveProgrammes`.
+QCoro::Task<PresentAndPast> presentAndPast(CatalogService &service, CatalogItem channel);
 
 // The time zone an Xtream server writes its timeshift addresses in: "server_info" → "timezone"
 // of the account answer, UTC when it names none or an unknown one. The account's hosts are asked

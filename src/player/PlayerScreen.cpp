@@ -222,46 +222,15 @@ QCoro::Task<void> PlayerScreen::loadGuideLines(CatalogItem item, bool announceFa
     Q_EMIT changed();
     const auto current
         = [&] { return self && !m_closed && service == m_guideService && m_item.id() == item.id(); };
-    std::optional<QStringList> lines;
     // A channel with an archive lists its past programmes before the present ones.
-    std::optional<ArchivedProgrammeList> past;
-    QDateTime now;
-    const ArchiveInfo archive = item.archive();
-    if (archive.isUsable() && archive.form != ArchiveInfo::Form::Xtream) {
-        // Both from one download of the playlist's guide.
-        try {
-            PresentAndPast both = co_await guidePresentAndPast(*service, item);
-            lines = std::move(both.lines);
-            past = std::move(both.past);
-            now = both.now;
-        } catch (...) {
-            // The earlier lines and past stay.
-        }
-        if (!current())
-            co_return;
-    } else {
-        try {
-            lines = co_await service->nowNextLines(item);
-        } catch (...) {
-            // The earlier lines stay.
-        }
-        if (!current())
-            co_return;
-        now = QDateTime::currentDateTimeUtc();
-        if (!archive.isUsable()) {
-            past = ArchivedProgrammeList();
-        } else {
-            try {
-                past = co_await archiveProgrammes(*service, item, now);
-            } catch (...) { }
-            if (!current())
-                co_return;
-        }
-    }
+    const PresentAndPast both = co_await presentAndPast(*service, item);
+    if (!current())
+        co_return;
+    const std::optional<QStringList> &lines = both.lines;
+    const std::optional<ArchivedProgrammeList> &past = both.past;
+    const QDateTime now = both.now;
     if (!past && announceFailure)
         showNotice(QString::fromUtf8(archiveUnavailableText));
-    if (!now.isValid())
-        now = QDateTime::currentDateTimeUtc();
     if (lines)
         m_guideLines = *lines;
     m_programmes.show(past ? *past : m_programmes.past(), m_guideLines, now);
